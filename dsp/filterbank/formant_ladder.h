@@ -71,22 +71,17 @@ class KV_Formant_Ladder_Base : public Formant_Pass {
   [[gnu::flatten]] void run(float* io, unsigned n) {
     const Kernel k(c);
     Stages st = stages[0];
-    for (unsigned i = 0; i < n; ++i)
-      io[i] = oversampler.process(io[i], [&](float u) { return run_stages<tap, N>(u, st, k); });
+    oversampler.template run<N>(io, n, [&](unsigned s, float w) { return run_stage<tap>(s, w, st, k); });
     stages[0] = st;
   }
 
   template <KV_Formant_Tap tap, unsigned N>
   [[gnu::flatten]] void run(float* left, float* right, unsigned n) {
     const Kernel k(c);
-    Stages l_st = stages[0], r_st = stages[1];
-    for (unsigned i = 0; i < n; ++i)
-      oversampler.process(left[i], right[i], [&](float& l, float& r) {
-        l = run_stages<tap, N>(l, l_st, k);
-        r = run_stages<tap, N>(r, r_st, k);
-      });
-    stages[0] = l_st;
-    stages[1] = r_st;
+    std::array<Stages, Channels> st = stages;
+    oversampler.template run<N>(left, right, n,
+                                [&](unsigned s, unsigned ch, float w) { return run_stage<tap>(s, w, st[ch], k); });
+    stages = st;
   }
 
  private:
@@ -111,17 +106,13 @@ class KV_Formant_Ladder_Base : public Formant_Pass {
     return this->oversampled_period;
   }
 
-  // One sub-sample through stages 1 to N; returns the last stage's tap.
-  template <KV_Formant_Tap tap, unsigned N>
-  static float run_stages(float u, Stages& st, const Kernel& k) {
-    float w = u;
-#pragma GCC unroll 4
-    for (unsigned s = 0; s < N; ++s) {
-      st[s].step(k.clipper.clip(w), k.f, s == 0 ? k.damping : 1.0f);
-      const float first = tap == KV_Formant_Tap::band_pass ? st[s].band[0] : st[s].low[0];
-      w = (first + st[s].band[1]) + st[s].band[2];
-    }
-    return w;
+  // Stage s (0 to N - 1) on its input w, saturated: stage 1 alone follows the
+  // resonance. Returns the stage's tap.
+  template <KV_Formant_Tap tap>
+  static float run_stage(unsigned s, float w, Stages& st, const Kernel& k) {
+    st[s].step(k.clipper.clip(w), k.f, s == 0 ? k.damping : 1.0f);
+    const float first = tap == KV_Formant_Tap::band_pass ? st[s].band[0] : st[s].low[0];
+    return (first + st[s].band[1]) + st[s].band[2];
   }
 
   KV_Formant_Coefficients c;

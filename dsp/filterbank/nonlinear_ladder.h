@@ -47,19 +47,23 @@ class KV_Nonlinear_Ladder_Base
   explicit KV_Nonlinear_Ladder_Base(float T)
       : Filter_Pass(T), c(init_period(T)), oversampler(this->oversampled_period, this->rate) {}
 
+  // Coefficients and state are worked on in local copies, which the caller's
+  // buffer cannot alias, so that they stay in registers across the block.
   template <KV_Ladder_Tap tap, unsigned N>
-  [[gnu::flatten]]   void run(float* io, unsigned n) {
-    for (unsigned i = 0; i < n; ++i)
-      io[i] = oversampler.process(io[i], [this](float u) { return run_stages<tap, N>(u, stages[0]); });
+  [[gnu::flatten]] void run(float* io, unsigned n) {
+    const KV_Ladder_Coefficients k = c;
+    Stages st = stages[0];
+    oversampler.template run<N>(io, n, [&](unsigned s, float v) { return run_stage<tap>(s, v, st, k); });
+    stages[0] = st;
   }
 
   template <KV_Ladder_Tap tap, unsigned N>
-  [[gnu::flatten]]   void run(float* left, float* right, unsigned n) {
-    for (unsigned i = 0; i < n; ++i)
-      oversampler.process(left[i], right[i], [this](float& l, float& r) {
-        l = run_stages<tap, N>(l, stages[0]);
-        r = run_stages<tap, N>(r, stages[1]);
-      });
+  [[gnu::flatten]] void run(float* left, float* right, unsigned n) {
+    const KV_Ladder_Coefficients k = c;
+    std::array<Stages, Channels> st = stages;
+    oversampler.template run<N>(left, right, n,
+                                [&](unsigned s, unsigned ch, float v) { return run_stage<tap>(s, v, st[ch], k); });
+    stages = st;
   }
 
  private:
@@ -75,17 +79,14 @@ class KV_Nonlinear_Ladder_Base
     return this->oversampled_period;
   }
 
-  // One sub-sample through stages 1 to N; returns the last stage's tap.
-  template <KV_Ladder_Tap tap, unsigned N>
-  float run_stages(float u, Stages& st) const {
-    float v = u;
-    for (unsigned s = 0; s < N; ++s) {
-      st[s].step(c.clipper.clip(v), c.frequency_coefficient, s == 0 ? c.damping : 1.0f);
-      if constexpr (tap == KV_Ladder_Tap::low_pass) v = st[s].low;
-      if constexpr (tap == KV_Ladder_Tap::band_pass) v = st[s].band;
-      if constexpr (tap == KV_Ladder_Tap::high_pass) v = st[s].high;
-    }
-    return v;
+  // Stage s (0 to N - 1) on its input v, saturated: stage 1 alone follows the
+  // resonance. Returns the stage's tap.
+  template <KV_Ladder_Tap tap>
+  static float run_stage(unsigned s, float v, Stages& st, const KV_Ladder_Coefficients& k) {
+    st[s].step(k.clipper.clip(v), k.frequency_coefficient, s == 0 ? k.damping : 1.0f);
+    if constexpr (tap == KV_Ladder_Tap::low_pass) return st[s].low;
+    if constexpr (tap == KV_Ladder_Tap::band_pass) return st[s].band;
+    return st[s].high;
   }
 
   KV_Ladder_Coefficients c;
