@@ -58,6 +58,7 @@ class KV_LowPass_Chamberlain_Mono {
   void set_sample_period(float T);
   void process_sample(float* out, float in) { *out = s.step(c, in); }
   void process_block(float* io, unsigned n);
+  const KV_Chamberlain_Coefficients& coefficients() const { return c; }
 
  private:
   KV_Chamberlain_Coefficients c;
@@ -106,6 +107,7 @@ class KV_Peaking_Tone_Mono {
   void set_sample_period(float T);
   void process_sample(float* out, float in) { *out = h.step(c.n, in); }
   void process_block(float* io, unsigned n);
+  const KV_Peaking_Tone_Coefficients& coefficients() const { return c; }
 
  private:
   KV_Peaking_Tone_Coefficients c;
@@ -154,6 +156,7 @@ class KV_LowPass_Zoelzer_Mono {
   void set_sample_period(float T);
   void process_sample(float* out, float in) { *out = h.step(c.n, in); }
   void process_block(float* io, unsigned n);
+  const KV_Zoelzer_Coefficients& coefficients() const { return c; }
 
  private:
   KV_Zoelzer_Coefficients c;
@@ -189,6 +192,7 @@ class KV_First_Order_All_Pass_Mono {
   void process_sample(float* out, float in);
   void process_block(float* io, unsigned n);
   void clear();
+  unsigned get_delay() const { return delay; }
 
  private:
   float minus_g;
