@@ -26,7 +26,7 @@ void allocate(std::vector<float>* buffers, unsigned count, std::vector<float>& w
     buffers[b].assign(2 * static_cast<std::size_t>(N), 0.0f);
   }
   window = std::vector<float>(2 * static_cast<std::size_t>(N));
-  vDSP_hann_window(window.data(), window.size(), vDSP_HANN_DENORM);
+  vDSP_hann_window(window.data(), window.size(), vDSP_HANN_NORM);
 }
 
 void filter_pair(KV_LowPass_BiQuad_Mono& f, float* const* io, unsigned i, float* u0, float* u1) {
