@@ -24,8 +24,6 @@ class KV_Harmonic_Voice {
   template <class Line>
   auto sum_taps(const Line& line, float window, float minimum_delay);
 
-  float get_tone_factor() const { return tone_factor; }
-
  private:
   float tone_factor = 0.0f;
   bool sweep_down = false;

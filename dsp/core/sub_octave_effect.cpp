@@ -39,10 +39,11 @@ void filter_pair(KV_LowPass_BiQuad_Stereo& f, float* const* io, unsigned i, floa
   f.process_sample(&u1[0], &u1[1], 0.0f, 0.0f);
 }
 
-// The written method makes two passes over a block: it stores every grain
-// sample first and then reads. Past N - N/2 frames a reader would meet positions
-// the next grain has already overwritten, so the block is taken in chunks of at
-// most that length; the output no longer depends on the host's slice size.
+// Two passes over each chunk: every grain sample of the chunk is stored first,
+// then the chunk's output is read. Over more than N - N/2 frames a reader would
+// meet positions that the next grain has already overwritten, so a block is
+// taken in chunks of at most that length, and the output does not depend on
+// the host's slice size.
 template <unsigned C, class Filter>
 void process(KV_Sub_Octave_Grains& grains, Filter& filter, std::vector<float>* buffers, const float* window,
              float* const* io, unsigned n) {
