@@ -9,3 +9,5 @@
 #include <CoreFoundation/CFString.h>
 #include <CoreFoundation/CFDate.h>
 #include <CoreFoundation/CFRunLoop.h>
+#include <CoreFoundation/CFError.h>
+#include <CoreFoundation/CFPropertyList.h>
