@@ -3,6 +3,8 @@
 
 #include <climits>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -23,6 +25,21 @@ TEST(CFObject, RetainAndReleaseCountOwnership) {
   CFRelease(s);
   EXPECT_EQ(CFRetain(nullptr), nullptr);
   CFRelease(nullptr);
+}
+
+TEST(CFObject, ReferenceCountsAreSafeAcrossThreads) {
+  CFStringRef s = makeString("shared");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([s] {
+      for (int i = 0; i < 20000; ++i) {
+        CFRetain(s);
+        CFRelease(s);
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(CFGetRetainCount(s), 1);
+  CFRelease(s);
 }
 
 TEST(CFObject, ConstantStringsAreInternedAndImmortal) {
@@ -54,6 +71,10 @@ TEST(CFString, EncodingAndBufferLimits) {
   const char* malformed[] = {"\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "a\xFF"};
   for (const char* bytes : malformed) EXPECT_EQ(makeString(bytes), nullptr) << bytes;
   EXPECT_EQ(CFStringCreateWithCString(nullptr, "\xC3\xBC", kCFStringEncodingASCII), nullptr);
+  // Constants are not checked, but a stray byte still counts as one character.
+  EXPECT_EQ(CFStringGetLength(CFSTR("a\xFF")), 2);
+  EXPECT_FALSE(CFStringGetCString(CFSTR("a\xFF"), buffer, sizeof buffer, kCFStringEncodingASCII));
+  EXPECT_STREQ(buffer, "a");
 
   CFStringRef created = makeString("Tempo");
   EXPECT_TRUE(CFEqual(created, CFSTR("Tempo")));
@@ -95,8 +116,8 @@ TEST(CFNumber, ConversionsReportLoss) {
 
 TEST(CFContainers, RetainWhatTheyHold) {
   CFStringRef value = makeString("value");
-  CFArrayRef array = CFArrayCreate(nullptr, reinterpret_cast<const void**>(&value), 1,
-                                   &kCFTypeArrayCallBacks);
+  CFArrayRef array =
+      CFArrayCreate(nullptr, reinterpret_cast<const void**>(&value), 1, &kCFTypeArrayCallBacks);
   EXPECT_EQ(CFGetRetainCount(value), 2);
   CFMutableArrayRef copy = CFArrayCreateMutableCopy(nullptr, 0, array);
   CFArrayAppendValue(copy, value);
@@ -152,8 +173,7 @@ TEST(CFContainers, DictionaryKeysCompareByValue) {
   const void* keys[2];
   const void* values[2];
   CFDictionaryGetKeysAndValues(dict, keys, values);
-  for (int i = 0; i < 2; ++i)
-    EXPECT_EQ(CFDictionaryGetValue(dict, keys[i]), values[i]);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(CFDictionaryGetValue(dict, keys[i]), values[i]);
   EXPECT_EQ(CFDictionaryGetValue(dict, CFSTR("name")), CFSTR("Pell"));
 
   CFDictionaryRemoveValue(dict, fiveAgain);
