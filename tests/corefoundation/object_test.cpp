@@ -219,6 +219,22 @@ TEST(CFObject, AccessorsRefuseNullAndOtherTypes) {
   EXPECT_EQ(CFGetTypeID(number), CFNumberGetTypeID());
   EXPECT_FALSE(CFEqual(number, CFSTR("3")));
 
+  // The same holds for run loops, URLs and bundles.
+  const auto notLoop = (CFRunLoopRef)number;
+  const auto notSource = (CFRunLoopSourceRef)number;
+  const auto notBundle = (CFBundleRef)number;
+  CFRunLoopSourceSignal(nullptr);
+  CFRunLoopSourceSignal(notSource);
+  CFRunLoopWakeUp(notLoop);
+  CFRunLoopAddSource(notLoop, notSource, kCFRunLoopDefaultMode);
+  CFRunLoopTimerInvalidate(nullptr);
+  EXPECT_EQ(CFURLGetString(reinterpret_cast<CFURLRef>(number)), nullptr);
+  EXPECT_EQ(CFBundleGetIdentifier(notBundle), nullptr);
+  EXPECT_EQ(CFBundleCopyResourceURL(nullptr, CFSTR("a"), CFSTR("b"), nullptr), nullptr);
+  EXPECT_EQ(CFBundleGetFunctionPointerForName(notBundle, CFSTR("main")), nullptr);
+  EXPECT_EQ(CFBundleGetBundleWithIdentifier(reinterpret_cast<CFStringRef>(number)), nullptr);
+  EXPECT_EQ(CFGetRetainCount(number), 1);
+
   // Immutable objects ignore the mutators.
   const UInt8 bytes[] = {1, 2, 3};
   CFDataRef data = CFDataCreate(nullptr, bytes, 3);
