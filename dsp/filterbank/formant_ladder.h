@@ -18,6 +18,21 @@
 
 enum class KV_Formant_Tap { band_pass, low_pass };
 
+// The three bands of one formant stage side by side, band k in lane k (lane 3
+// idles with a zero coefficient), so that each step updates all three at once.
+// Lane by lane the arithmetic is the scalar stage's, to the bit.
+struct KV_Formant_Stage {
+  using Bands = float __attribute__((vector_size(16)));
+  Bands low{}, band{}, high{};
+
+  void step(float v, Bands f, float d) {
+    low = low + f * band;
+    high = (v - low) - d * band;
+    band = high * f + band;
+  }
+  KV_Ladder_Stage get(unsigned k) const { return {low[k], band[k], high[k]}; }
+};
+
 // What every formant ladder of one channel layout holds. Channels is 1 or 2.
 template <class Formant_Pass, class BiQuad, unsigned Channels>
 class KV_Formant_Ladder_Base : public Formant_Pass {
@@ -43,31 +58,48 @@ class KV_Formant_Ladder_Base : public Formant_Pass {
 
   const KV_Formant_Coefficients& coefficients() const { return c; }
   const KV_Ladder_Oversampler<BiQuad>& get_oversampler() const { return oversampler; }
-  const KV_Ladder_Stage& band(unsigned channel, unsigned s, unsigned k) const { return stages[channel][s][k]; }
+  KV_Ladder_Stage band(unsigned channel, unsigned s, unsigned k) const { return stages[channel][s].get(k); }
 
  protected:
   // T: the owner's sample period; the stages run at T / 2.
   explicit KV_Formant_Ladder_Base(float T)
       : Formant_Pass(T), c(init_period(T)), oversampler(this->oversampled_period, this->rate) {}
 
+  // Coefficients and state are worked on in local copies, which the caller's
+  // buffer cannot alias, so that they stay in registers across the block.
   template <KV_Formant_Tap tap, unsigned N>
-  void run(float* io, unsigned n) {
+  [[gnu::flatten]] void run(float* io, unsigned n) {
+    const Kernel k(c);
+    Stages st = stages[0];
     for (unsigned i = 0; i < n; ++i)
-      io[i] = oversampler.process(io[i], [this](float u) { return run_stages<tap, N>(u, stages[0]); });
+      io[i] = oversampler.process(io[i], [&](float u) { return run_stages<tap, N>(u, st, k); });
+    stages[0] = st;
   }
 
   template <KV_Formant_Tap tap, unsigned N>
-  void run(float* left, float* right, unsigned n) {
+  [[gnu::flatten]] void run(float* left, float* right, unsigned n) {
+    const Kernel k(c);
+    Stages l_st = stages[0], r_st = stages[1];
     for (unsigned i = 0; i < n; ++i)
-      oversampler.process(left[i], right[i], [this](float& l, float& r) {
-        l = run_stages<tap, N>(l, stages[0]);
-        r = run_stages<tap, N>(r, stages[1]);
+      oversampler.process(left[i], right[i], [&](float& l, float& r) {
+        l = run_stages<tap, N>(l, l_st, k);
+        r = run_stages<tap, N>(r, r_st, k);
       });
+    stages[0] = l_st;
+    stages[1] = r_st;
   }
 
  private:
-  using Stage = std::array<KV_Ladder_Stage, 3>;
-  using Stages = std::array<Stage, max_stages>;
+  using Stages = std::array<KV_Formant_Stage, max_stages>;
+
+  // What the step reads, gathered for the block.
+  struct Kernel {
+    explicit Kernel(const KV_Formant_Coefficients& c)
+        : f{c.coefficient[0], c.coefficient[1], c.coefficient[2], 0.0f}, damping(c.damping), clipper(c.clipper) {}
+    KV_Formant_Stage::Bands f;
+    float damping;
+    KV_Soft_Clipper clipper;
+  };
 
   // Sets the interface fields for a core at twice the rate; returns T / 2.
   float init_period(float T) {
@@ -81,14 +113,13 @@ class KV_Formant_Ladder_Base : public Formant_Pass {
 
   // One sub-sample through stages 1 to N; returns the last stage's tap.
   template <KV_Formant_Tap tap, unsigned N>
-  float run_stages(float u, Stages& st) const {
+  static float run_stages(float u, Stages& st, const Kernel& k) {
     float w = u;
+#pragma GCC unroll 4
     for (unsigned s = 0; s < N; ++s) {
-      const float v = c.clipper.clip(w);
-      const float d = s == 0 ? c.damping : 1.0f;
-      for (unsigned k = 0; k < 3; ++k) st[s][k].step(v, c.coefficient[k], d);
-      const float first = tap == KV_Formant_Tap::band_pass ? st[s][0].band : st[s][0].low;
-      w = (first + st[s][1].band) + st[s][2].band;
+      st[s].step(k.clipper.clip(w), k.f, s == 0 ? k.damping : 1.0f);
+      const float first = tap == KV_Formant_Tap::band_pass ? st[s].band[0] : st[s].low[0];
+      w = (first + st[s].band[1]) + st[s].band[2];
     }
     return w;
   }

@@ -48,13 +48,13 @@ class KV_Nonlinear_Ladder_Base
       : Filter_Pass(T), c(init_period(T)), oversampler(this->oversampled_period, this->rate) {}
 
   template <KV_Ladder_Tap tap, unsigned N>
-  void run(float* io, unsigned n) {
+  [[gnu::flatten]]   void run(float* io, unsigned n) {
     for (unsigned i = 0; i < n; ++i)
       io[i] = oversampler.process(io[i], [this](float u) { return run_stages<tap, N>(u, stages[0]); });
   }
 
   template <KV_Ladder_Tap tap, unsigned N>
-  void run(float* left, float* right, unsigned n) {
+  [[gnu::flatten]]   void run(float* left, float* right, unsigned n) {
     for (unsigned i = 0; i < n; ++i)
       oversampler.process(left[i], right[i], [this](float& l, float& r) {
         l = run_stages<tap, N>(l, stages[0]);

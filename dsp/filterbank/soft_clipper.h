@@ -3,6 +3,9 @@
 // cubic that rises from slope 3 * shape * gain at 0 to gain * knee at the knee,
 // with zero slope there, and stays at +-gain * knee beyond it.
 
+#include <algorithm>
+#include <cmath>
+
 class KV_Soft_Clipper {
  public:
   // Starts at shape 0.5, knee 1, gain 1: 1.5 x - 0.5 x^3 below |x| = 1, +-1 beyond.
@@ -13,13 +16,11 @@ class KV_Soft_Clipper {
   // value differs from the stored one.
   void set(float shape, float knee, float gain);
 
+  // Odd: the cubic of |x| held at the knee, with the sign of x. Branch-free,
+  // since audio flips sign at random; the cubic at the knee is the clip level.
   float clip(float x) const {
-    if (x > 0.0f) return x < K ? ((a * x + b) * x + c) * x : level;
-    if (x < 0.0f) {
-      const float m = -x;
-      return m < K ? ((a * m + b) * m + c) * x : -level;
-    }
-    return 0.0f;
+    const float m = std::min(std::fabs(x), K);
+    return std::copysign(((a * m + b) * m + c) * m, x);
   }
 
   float shape() const { return s; }
