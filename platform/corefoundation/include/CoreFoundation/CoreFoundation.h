@@ -11,3 +11,5 @@
 #include <CoreFoundation/CFRunLoop.h>
 #include <CoreFoundation/CFError.h>
 #include <CoreFoundation/CFPropertyList.h>
+#include <CoreFoundation/CFURL.h>
+#include <CoreFoundation/CFBundle.h>
