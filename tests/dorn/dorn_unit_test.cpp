@@ -1,6 +1,7 @@
 #include <CoreFoundation/KVRunLoopTesting.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -387,6 +388,41 @@ TEST_F(DornUnit, RendersTheMixInMonoAndStereo) {
       for (float x : out[1]) ASSERT_FLOAT_EQ(x, 0.3f);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+CFPropertyListRef read_preset(const char* path) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) return nullptr;
+  std::vector<uint8_t> bytes;
+  for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(uint8_t(c));
+  std::fclose(file);
+  CFDataRef data = CFDataCreate(nullptr, bytes.data(), CFIndex(bytes.size()));
+  CFPropertyListRef list = CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr);
+  CFRelease(data);
+  return list;
+}
+
+TEST_F(DornUnit, ShippedPresetRestoresCurveAndLevelSequences) {
+  CFPropertyListRef preset = read_preset(KV_DORN_DEMO_PRESET);
+  ASSERT_NE(preset, nullptr);
+  configure(2, 512);
+  ASSERT_EQ(AudioUnitInitialize(unit), noErr);
+  EXPECT_EQ(restore_state(preset), noErr);
+  CFRelease(preset);
+  bool curve = false, level = false;
+  for (AudioUnitParameterID id = 53; id <= 60; ++id) {
+    curve = curve || parameter(id) == 2.0f;
+    level = level || parameter(id) == 1.0f;
+  }
+  EXPECT_TRUE(curve);
+  EXPECT_TRUE(level);
+  EXPECT_GT(sequence(1).number_of_segments, 1u);
+  const auto out = render(512);
+  for (float x : out[0]) ASSERT_TRUE(std::isfinite(x));
 }
 
 }  // namespace

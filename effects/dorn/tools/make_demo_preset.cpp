@@ -67,6 +67,8 @@ int main(int argc, char** argv) {
   if (OSStatus s = KVAudioComponentLoadBundle(argv[1], &component); s != noErr) return fail("loading the bundle", s);
   AudioComponentInstance unit = nullptr;
   if (OSStatus s = AudioComponentInstanceNew(component, &unit); s != noErr) return fail("opening Dorn", s);
+  // Initialized, as a host saves it: every sequence left alone holds the default.
+  if (OSStatus s = AudioUnitInitialize(unit); s != noErr) return fail("initializing Dorn", s);
 
   for (const Setting& setting : kSettings)
     if (OSStatus s = AudioUnitSetParameter(unit, setting.id, kAudioUnitScope_Global, 0, setting.value, 0); s != noErr)
