@@ -7,3 +7,7 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/CFDate.h>
+#include <CoreFoundation/CFRunLoop.h>
+#include <CoreFoundation/CFError.h>
+#include <CoreFoundation/CFPropertyList.h>
