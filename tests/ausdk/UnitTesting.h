@@ -14,12 +14,17 @@ inline AudioComponentDescription testDescription(OSType inSubType) {
   return {kAudioUnitType_Effect, inSubType, fourCharCode("KVts"), 0, 0};
 }
 
+// Subtypes t001, t002, ... for the unit classes of a test program.
+inline OSType nextTestSubType() {
+  static OSType last = fourCharCode("t000");
+  return ++last;
+}
+
 // Registers Unit (once) under a subtype of its own.
 template <class Unit>
 AudioComponent registeredComponent() {
   static const AudioComponent component = [] {
-    static OSType nextSubType = fourCharCode("t000");
-    const AudioComponentDescription description = testDescription(++nextSubType);
+    const AudioComponentDescription description = testDescription(nextTestSubType());
     return AudioComponentRegister(
         &description, CFSTR("KV: Test Unit"), 0x10000, [](const AudioComponentDescription* inDesc) {
           return static_cast<AudioComponentPlugInInterface*>(

@@ -1,7 +1,8 @@
-// Bundles: directories laid out as on macOS,
-//   X.component/Contents/Info.plist          XML property list (CFBundleIdentifier, CFBundleExecutable, ...)
-//   X.component/Contents/Linux/<executable>   the shared object, "<CFBundleExecutable>.so"
-//   X.component/Contents/Resources/...        resources
+// Bundles: directories laid out as on macOS.
+//   X.component/Contents/Info.plist         XML property list: CFBundleIdentifier,
+//                                           CFBundleExecutable, ...
+//   X.component/Contents/Linux/<exec>.so    the executable named by CFBundleExecutable
+//   X.component/Contents/Resources/...      resources
 #pragma once
 
 #include <CoreFoundation/CFBase.h>
