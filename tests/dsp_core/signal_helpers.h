@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the DSP tests: steady-state gain and seeded noise.
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -11,9 +12,11 @@ namespace kv_test {
 
 // Steady-state gain of a per-sample process at frequency f (Hz) for a sample
 // rate fs: runs a unit sine long enough to settle, then correlates the output
-// with sine and cosine over the rest.
+// with sine and cosine over a whole number of cycles.
 template <class Step>
 double measured_gain(Step step, double f, double fs, int settle = 4000, int measure = 8000) {
+  const double cycles = std::max(1.0, std::round(measure * f / fs));
+  measure = static_cast<int>(std::lround(cycles * fs / f));
   double s = 0.0, c = 0.0;
   for (int i = 0; i < settle + measure; ++i) {
     const double phase = 2.0 * std::numbers::pi * f * i / fs;

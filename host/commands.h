@@ -1,0 +1,22 @@
+#pragma once
+
+#include "component_locator.h"
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace kvhost {
+
+// kvhost's commands, one function each; `words` are the arguments after the command name. Each
+// returns the exit status and throws HostError for bad input.
+int list_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out);
+int info_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out);
+int render_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out);
+int preset_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out);
+int validate_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out);
+
+// The whole command line after the program name: dispatches to a command or prints the usage.
+int run_kvhost(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out);
+
+} // namespace kvhost

@@ -1,0 +1,5 @@
+// The Audio Unit API and the event listener services.
+#pragma once
+
+#include <AudioUnit/AudioUnit.h>
+#include <AudioToolbox/AudioUnitUtilities.h>
