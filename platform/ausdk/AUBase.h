@@ -106,13 +106,18 @@ class AUBase : public ComponentBase {
   virtual UInt32 SupportedNumChannels(const AUChannelInfo** outInfo);
 
   // --- State -------------------------------------------------------------
-  // A new mutable dictionary: "type", "subtype", "manufacturer", "version"
-  // (numbers), "name" (string) and "data" (the parameter values, see
-  // AUBase.cpp). The caller releases it.
+  // A new mutable dictionary, which the caller releases: "type", "subtype",
+  // "manufacturer" (the component description, as 32-bit numbers),
+  // "version" (Version()), "name" (the component's name) and "data", the
+  // parameter values as big-endian 32-bit words, one block per element that
+  // has parameters: scope, element, count, then count pairs of parameter ID
+  // and the bit pattern of the value's 32-bit float.
   virtual OSStatus SaveState(CFPropertyListRef* outData);
   // Restores the parameter values of a dictionary SaveState made for this
-  // component; anything else is refused with kAudioUnitErr_InvalidPropertyValue
-  // and changes nothing.
+  // component (values of unknown elements or IDs are skipped). Anything else
+  // (not a dictionary, another component's, "data" missing, truncated or
+  // holding a non-finite value) is refused with
+  // kAudioUnitErr_InvalidPropertyValue and changes nothing.
   virtual OSStatus RestoreState(CFPropertyListRef inData);
 
   // --- Elements ----------------------------------------------------------

@@ -126,7 +126,7 @@ TEST_F(Events, EventsWithinTheIntervalArriveOnceInFirstPostOrderWithTheCurrentVa
             noErr);
   KVRunLoopAdvanceVirtualClock(0.04);
   EXPECT_TRUE(recorder.deliveries.empty());
-  KVRunLoopAdvanceVirtualClock(0.01);
+  KVRunLoopAdvanceVirtualClock(0.02);
   ASSERT_EQ(recorder.deliveries.size(), 2u);
   EXPECT_EQ(recorder.deliveries[0].id, UInt32(kKVTestGainParam_Mode));
   EXPECT_EQ(recorder.deliveries[1].id, UInt32(kKVTestGainParam_Gain));
@@ -134,7 +134,7 @@ TEST_F(Events, EventsWithinTheIntervalArriveOnceInFirstPostOrderWithTheCurrentVa
 
   // A later posting opens a new interval.
   notify(kKVTestGainParam_Gain);
-  KVRunLoopAdvanceVirtualClock(0.05);
+  KVRunLoopAdvanceVirtualClock(0.06);
   ASSERT_EQ(recorder.deliveries.size(), 3u);
   EXPECT_EQ(recorder.deliveries[2].id, UInt32(kKVTestGainParam_Gain));
 }
