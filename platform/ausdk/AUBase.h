@@ -23,9 +23,9 @@ class AUBase : public ComponentBase {
          UInt32 inNumOutputElements, UInt32 inNumGroupElements = 0);
   ~AUBase() override;
 
-  // Creates the global element and the busses (once; later calls do nothing).
-  void CreateElements();
-  void PostConstructor() override { CreateElements(); }
+  // The global element and the busses exist from construction on; the call
+  // stays for subclasses written to the classic sequence and does nothing.
+  void CreateElements() {}
 
   // --- Lifecycle ---------------------------------------------------------
   virtual OSStatus Initialize() { return noErr; }
@@ -158,10 +158,6 @@ class AUBase : public ComponentBase {
                                  const void* inData, UInt32 inDataSize);
   OSStatus SetMaxFramesProperty(const void* inData, UInt32 inDataSize);
 
-  UInt32 mNumInputElements;
-  UInt32 mNumOutputElements;
-  UInt32 mNumGroupElements;
-  bool mElementsCreated = false;
   AUScope mGlobalScope;
   AUScope mInputScope;
   AUScope mOutputScope;
