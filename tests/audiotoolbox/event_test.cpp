@@ -4,6 +4,7 @@
 
 #include <CoreFoundation/KVRunLoopTesting.h>
 
+#include <atomic>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -195,6 +196,31 @@ TEST_F(Events, ADisposedUnitsPendingEventsAreDropped) {
   notify(kKVTestGainParam_Gain);
   KVRunLoopRunPending();
   ASSERT_EQ(recorder.deliveries.size(), 1u);  // only the live unit's
+}
+
+TEST_F(Events, PostingWhileSubscriptionsChangeIsSafe) {
+  Recorder recorder;
+  std::atomic<bool> done{false};
+  std::thread poster([&] {
+    while (!done.load()) {
+      const AudioUnitEvent event = parameterEvent(kKVTestGainParam_Gain);
+      AUEventListenerNotify(nullptr, nullptr, &event);
+    }
+  });
+  for (int round = 0; round < 200; ++round) {
+    AUEventListenerRef listener = makeListener(recorder, 0);
+    subscribe(listener, nullptr, parameterEvent(kKVTestGainParam_Gain));
+    subscribe(listener, nullptr, parameterEvent(kKVTestGainParam_Mode));
+    const AudioUnitEvent mode = parameterEvent(kKVTestGainParam_Mode);
+    ASSERT_EQ(AUEventListenerRemoveEventType(listener, nullptr, &mode), noErr);
+    KVRunLoopRunPending();
+    ASSERT_EQ(AUListenerDispose(listener), noErr);
+    listeners.pop_back();
+  }
+  done.store(true);
+  poster.join();
+  for (const Delivery& delivery : recorder.deliveries)
+    EXPECT_EQ(delivery.id, UInt32(kKVTestGainParam_Gain));
 }
 
 void disposeSelf(void* inRefCon, void*, const AudioUnitEvent*, UInt64, AudioUnitParameterValue) {
