@@ -181,6 +181,29 @@ TEST_F(Events, SuccessfulPropertySetsReachPropertySubscribers) {
   EXPECT_EQ(recorder.deliveries.size(), 3u);
 }
 
+class AnnouncingGain : public KVTestGain {
+ public:
+  explicit AnnouncingGain(AudioComponentInstance inInstance) : KVTestGain(inInstance) {
+    sLast = this;
+  }
+  static inline AnnouncingGain* sLast = nullptr;
+};
+
+TEST_F(Events, AChangeTheUnitAnnouncesReachesPropertySubscribers) {
+  OpenUnit<AnnouncingGain> announcing;
+  Recorder recorder;
+  AUEventListenerRef listener = makeListener(recorder, 0);
+  AudioUnitEvent event{};
+  event.mEventType = kAudioUnitEvent_PropertyChange;
+  event.mArgument.mProperty = {announcing, 80101, kAudioUnitScope_Global, 0};
+  subscribe(listener, nullptr, event);
+  AnnouncingGain::sLast->PropertyChanged(80101, kAudioUnitScope_Global, 0);
+  AnnouncingGain::sLast->PropertyChanged(80101, kAudioUnitScope_Global, 1);  // another address
+  KVRunLoopRunPending();
+  ASSERT_EQ(recorder.deliveries.size(), 1u);
+  EXPECT_EQ(recorder.deliveries[0].id, 80101u);
+}
+
 TEST_F(Events, ADisposedUnitsPendingEventsAreDropped) {
   Recorder recorder;
   AUEventListenerRef listener = makeListener(recorder, 0);
