@@ -40,8 +40,8 @@ struct KVCFArray : kvcf::Object {
     const auto& o = static_cast<const KVCFArray&>(other);
     if (values.size() != o.values.size()) return false;
     for (size_t i = 0; i < values.size(); ++i) {
-      const bool same = callBacks.equal ? callBacks.equal(values[i], o.values[i])
-                                        : values[i] == o.values[i];
+      const bool same =
+          callBacks.equal ? callBacks.equal(values[i], o.values[i]) : values[i] == o.values[i];
       if (!same) return false;
     }
     return true;

@@ -62,10 +62,11 @@ UInt8* CFDataGetMutableBytePtr(CFMutableDataRef theData) {
 
 void CFDataGetBytes(CFDataRef theData, CFRange range, UInt8* buffer) {
   const CFIndex length = CFDataGetLength(theData);
-  if (buffer == nullptr || range.location < 0 || range.length < 0 ||
-      range.location > length || range.length > length - range.location)
+  if (buffer == nullptr || range.location < 0 || range.length < 0 || range.location > length ||
+      range.length > length - range.location)
     return;
-  if (range.length > 0) std::memcpy(buffer, CFDataGetBytePtr(theData) + range.location, range.length);
+  if (range.length > 0)
+    std::memcpy(buffer, CFDataGetBytePtr(theData) + range.location, range.length);
 }
 
 void CFDataAppendBytes(CFMutableDataRef theData, const UInt8* bytes, CFIndex length) {

@@ -15,13 +15,13 @@ const CFDictionaryValueCallBacks kNoValueCallBacks = {0, nullptr, nullptr, nullp
 
 }  // namespace
 
-const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {
-    0, retainType, releaseType, nullptr, CFEqual, CFHash};
+const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {0,       retainType, releaseType,
+                                                                nullptr, CFEqual,    CFHash};
 // Strings are immutable, so retaining a key is as good as copying it.
 const CFDictionaryKeyCallBacks kCFCopyStringDictionaryKeyCallBacks = {
     0, retainType, releaseType, nullptr, CFEqual, CFHash};
-const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {
-    0, retainType, releaseType, nullptr, CFEqual};
+const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {0, retainType, releaseType,
+                                                                    nullptr, CFEqual};
 
 struct KVCFDictionary : kvcf::Object {
   static constexpr CFTypeID kTypeID = kvcf::kDictionaryTypeID;
@@ -96,8 +96,8 @@ struct KVCFDictionary : kvcf::Object {
     for (const auto& [key, value] : map) {
       auto it = o.map.find(key);
       if (it == o.map.end()) return false;
-      const bool same = valueCallBacks.equal ? valueCallBacks.equal(value, it->second)
-                                             : value == it->second;
+      const bool same =
+          valueCallBacks.equal ? valueCallBacks.equal(value, it->second) : value == it->second;
       if (!same) return false;
     }
     return true;

@@ -14,7 +14,9 @@ const CFStringRef kCFErrorDescriptionKey = CFSTR("NSDescription");
 struct KVCFError : kvcf::Object {
   static constexpr CFTypeID kTypeID = kvcf::kErrorTypeID;
   KVCFError(CFErrorDomain d, CFIndex c, CFStringRef text)
-      : Object(kTypeID, false), domain(static_cast<CFStringRef>(CFRetain(d))), code(c),
+      : Object(kTypeID, false),
+        domain(static_cast<CFStringRef>(CFRetain(d))),
+        code(c),
         description(static_cast<CFStringRef>(CFRetain(text))) {}
   ~KVCFError() override {
     CFRelease(domain);

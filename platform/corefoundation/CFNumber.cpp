@@ -14,7 +14,8 @@ struct KVCFBoolean : kvcf::Object {
 // Integers are held as SInt64, floats as Float64 (which holds every Float32 exactly).
 struct KVCFNumber : kvcf::Object {
   static constexpr CFTypeID kTypeID = kvcf::kNumberTypeID;
-  KVCFNumber(CFNumberType t, SInt64 i) : Object(kTypeID, false), type(t), isFloat(false), integer(i) {}
+  KVCFNumber(CFNumberType t, SInt64 i)
+      : Object(kTypeID, false), type(t), isFloat(false), integer(i) {}
   KVCFNumber(CFNumberType t, double d) : Object(kTypeID, false), type(t), isFloat(true), real(d) {}
 
   // The integer equal to this number, when there is one.
@@ -77,15 +78,22 @@ bool storeFloat(double value, bool exact, void* valuePtr) {
 
 CFNumberType canonicalType(CFNumberType type) {
   switch (type) {
-    case kCFNumberCharType: return kCFNumberSInt8Type;
-    case kCFNumberShortType: return kCFNumberSInt16Type;
-    case kCFNumberIntType: return kCFNumberSInt32Type;
+    case kCFNumberCharType:
+      return kCFNumberSInt8Type;
+    case kCFNumberShortType:
+      return kCFNumberSInt16Type;
+    case kCFNumberIntType:
+      return kCFNumberSInt32Type;
     case kCFNumberLongType:
     case kCFNumberLongLongType:
-    case kCFNumberCFIndexType: return kCFNumberSInt64Type;
-    case kCFNumberFloatType: return kCFNumberFloat32Type;
-    case kCFNumberDoubleType: return kCFNumberFloat64Type;
-    default: return type;
+    case kCFNumberCFIndexType:
+      return kCFNumberSInt64Type;
+    case kCFNumberFloatType:
+      return kCFNumberFloat32Type;
+    case kCFNumberDoubleType:
+      return kCFNumberFloat64Type;
+    default:
+      return type;
   }
 }
 
@@ -131,20 +139,28 @@ CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType theType, const void* val
   const CFNumberType type = canonicalType(theType);
   switch (theType) {
     case kCFNumberSInt8Type:
-    case kCFNumberCharType: return new KVCFNumber(type, SInt64{*static_cast<const SInt8*>(valuePtr)});
+    case kCFNumberCharType:
+      return new KVCFNumber(type, SInt64{*static_cast<const SInt8*>(valuePtr)});
     case kCFNumberSInt16Type:
-    case kCFNumberShortType: return new KVCFNumber(type, SInt64{*static_cast<const SInt16*>(valuePtr)});
+    case kCFNumberShortType:
+      return new KVCFNumber(type, SInt64{*static_cast<const SInt16*>(valuePtr)});
     case kCFNumberSInt32Type:
-    case kCFNumberIntType: return new KVCFNumber(type, SInt64{*static_cast<const SInt32*>(valuePtr)});
+    case kCFNumberIntType:
+      return new KVCFNumber(type, SInt64{*static_cast<const SInt32*>(valuePtr)});
     case kCFNumberSInt64Type:
-    case kCFNumberLongLongType: return new KVCFNumber(type, *static_cast<const SInt64*>(valuePtr));
+    case kCFNumberLongLongType:
+      return new KVCFNumber(type, *static_cast<const SInt64*>(valuePtr));
     case kCFNumberLongType:
-    case kCFNumberCFIndexType: return new KVCFNumber(type, SInt64{*static_cast<const long*>(valuePtr)});
+    case kCFNumberCFIndexType:
+      return new KVCFNumber(type, SInt64{*static_cast<const long*>(valuePtr)});
     case kCFNumberFloat32Type:
-    case kCFNumberFloatType: return new KVCFNumber(type, double{*static_cast<const Float32*>(valuePtr)});
+    case kCFNumberFloatType:
+      return new KVCFNumber(type, double{*static_cast<const Float32*>(valuePtr)});
     case kCFNumberFloat64Type:
-    case kCFNumberDoubleType: return new KVCFNumber(type, *static_cast<const Float64*>(valuePtr));
-    default: return nullptr;
+    case kCFNumberDoubleType:
+      return new KVCFNumber(type, *static_cast<const Float64*>(valuePtr));
+    default:
+      return nullptr;
   }
 }
 
@@ -161,20 +177,28 @@ Boolean CFNumberGetValue(CFNumberRef number, CFNumberType theType, void* valuePt
   }
   switch (theType) {
     case kCFNumberSInt8Type:
-    case kCFNumberCharType: return storeInteger<SInt8>(i, integral, valuePtr);
+    case kCFNumberCharType:
+      return storeInteger<SInt8>(i, integral, valuePtr);
     case kCFNumberSInt16Type:
-    case kCFNumberShortType: return storeInteger<SInt16>(i, integral, valuePtr);
+    case kCFNumberShortType:
+      return storeInteger<SInt16>(i, integral, valuePtr);
     case kCFNumberSInt32Type:
-    case kCFNumberIntType: return storeInteger<SInt32>(i, integral, valuePtr);
+    case kCFNumberIntType:
+      return storeInteger<SInt32>(i, integral, valuePtr);
     case kCFNumberSInt64Type:
-    case kCFNumberLongLongType: return storeInteger<SInt64>(i, integral, valuePtr);
+    case kCFNumberLongLongType:
+      return storeInteger<SInt64>(i, integral, valuePtr);
     case kCFNumberLongType:
-    case kCFNumberCFIndexType: return storeInteger<long>(i, integral, valuePtr);
+    case kCFNumberCFIndexType:
+      return storeInteger<long>(i, integral, valuePtr);
     case kCFNumberFloat32Type:
-    case kCFNumberFloatType: return storeFloat<Float32>(d, exactDouble, valuePtr);
+    case kCFNumberFloatType:
+      return storeFloat<Float32>(d, exactDouble, valuePtr);
     case kCFNumberFloat64Type:
-    case kCFNumberDoubleType: return storeFloat<Float64>(d, exactDouble, valuePtr);
-    default: return false;
+    case kCFNumberDoubleType:
+      return storeFloat<Float64>(d, exactDouble, valuePtr);
+    default:
+      return false;
   }
 }
 

@@ -41,7 +41,8 @@ plist_t dictionaryToPlist(CFDictionaryRef dict, int depth) {
   CFDictionaryGetKeysAndValues(dict, keys.data(), values.data());
   std::vector<std::pair<std::string_view, const void*>> entries;
   for (CFIndex i = 0; i < count; ++i) {
-    const char* key = CFStringGetCStringPtr(static_cast<CFStringRef>(keys[i]), kCFStringEncodingUTF8);
+    const char* key =
+        CFStringGetCStringPtr(static_cast<CFStringRef>(keys[i]), kCFStringEncodingUTF8);
     if (key == nullptr) return nullptr;  // property-list keys are strings
     entries.emplace_back(key, values[i]);
   }
@@ -81,12 +82,15 @@ plist_t numberToPlist(CFNumberRef number) {
 plist_t toPlist(CFTypeRef cf, int depth) {
   if (depth > kMaxDepth) return nullptr;
   const CFTypeID type = CFGetTypeID(cf);
-  if (type == CFDictionaryGetTypeID()) return dictionaryToPlist(static_cast<CFDictionaryRef>(cf), depth);
+  if (type == CFDictionaryGetTypeID())
+    return dictionaryToPlist(static_cast<CFDictionaryRef>(cf), depth);
   if (type == CFArrayGetTypeID()) return arrayToPlist(static_cast<CFArrayRef>(cf), depth);
   if (type == CFStringGetTypeID())
-    return plist_new_string(CFStringGetCStringPtr(static_cast<CFStringRef>(cf), kCFStringEncodingUTF8));
+    return plist_new_string(
+        CFStringGetCStringPtr(static_cast<CFStringRef>(cf), kCFStringEncodingUTF8));
   if (type == CFNumberGetTypeID()) return numberToPlist(static_cast<CFNumberRef>(cf));
-  if (type == CFBooleanGetTypeID()) return plist_new_bool(CFBooleanGetValue(static_cast<CFBooleanRef>(cf)));
+  if (type == CFBooleanGetTypeID())
+    return plist_new_bool(CFBooleanGetValue(static_cast<CFBooleanRef>(cf)));
   if (type == CFDataGetTypeID()) {
     const auto data = static_cast<CFDataRef>(cf);
     return plist_new_data(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
@@ -143,7 +147,8 @@ CFTypeRef arrayFromPlist(plist_t node, CFOptionFlags options, int depth) {
     values.push_back(items.back().get());
   }
   if (options == kCFPropertyListImmutable)
-    return CFArrayCreate(nullptr, values.data(), static_cast<CFIndex>(values.size()), &kCFTypeArrayCallBacks);
+    return CFArrayCreate(nullptr, values.data(), static_cast<CFIndex>(values.size()),
+                         &kCFTypeArrayCallBacks);
   CFMutableArrayRef array = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
   for (const void* value : values) CFArrayAppendValue(array, value);
   return array;
@@ -152,8 +157,10 @@ CFTypeRef arrayFromPlist(plist_t node, CFOptionFlags options, int depth) {
 CFTypeRef fromPlist(plist_t node, CFOptionFlags options, int depth) {
   if (node == nullptr || depth > kMaxDepth) return nullptr;
   switch (plist_get_node_type(node)) {
-    case PLIST_DICT: return dictionaryFromPlist(node, options, depth);
-    case PLIST_ARRAY: return arrayFromPlist(node, options, depth);
+    case PLIST_DICT:
+      return dictionaryFromPlist(node, options, depth);
+    case PLIST_ARRAY:
+      return arrayFromPlist(node, options, depth);
     case PLIST_STRING: {
       uint64_t length = 0;
       const char* text = plist_get_string_ptr(node, &length);
@@ -188,7 +195,8 @@ CFTypeRef fromPlist(plist_t node, CFOptionFlags options, int depth) {
       }
       return CFDataCreate(nullptr, length > 0 ? begin : nullptr, static_cast<CFIndex>(length));
     }
-    default: return nullptr;  // dates and keyed-archive references have no type here
+    default:
+      return nullptr;  // dates and keyed-archive references have no type here
   }
 }
 
@@ -200,38 +208,47 @@ CFPropertyListRef fail(CFErrorRef* error, CFIndex code, const char* description)
 }  // namespace
 
 CFDataRef CFPropertyListCreateData(CFAllocatorRef, CFPropertyListRef propertyList,
-                                   CFPropertyListFormat format, CFOptionFlags,
-                                   CFErrorRef* error) {
+                                   CFPropertyListFormat format, CFOptionFlags, CFErrorRef* error) {
   if (format != kCFPropertyListXMLFormat_v1_0)
-    return static_cast<CFDataRef>(fail(error, kCFPropertyListWriteStreamError, "Only XML property lists can be written."));
+    return static_cast<CFDataRef>(
+        fail(error, kCFPropertyListWriteStreamError, "Only XML property lists can be written."));
   PlistPtr root(toPlist(propertyList, 0));
   if (root == nullptr)
-    return static_cast<CFDataRef>(fail(error, kCFPropertyListWriteStreamError, "The object is not a valid property list."));
+    return static_cast<CFDataRef>(
+        fail(error, kCFPropertyListWriteStreamError, "The object is not a valid property list."));
   char* xml = nullptr;
   uint32_t length = 0;
   plist_to_xml(root.get(), &xml, &length);
   if (xml == nullptr)
-    return static_cast<CFDataRef>(fail(error, kCFPropertyListWriteStreamError, "The property list could not be written."));
+    return static_cast<CFDataRef>(
+        fail(error, kCFPropertyListWriteStreamError, "The property list could not be written."));
   CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(xml), length);
   plist_to_xml_free(xml);
   return data;
 }
 
-CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef, CFDataRef data, CFOptionFlags options,
-                                               CFPropertyListFormat* format, CFErrorRef* error) {
+CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef, CFDataRef data,
+                                               CFOptionFlags options, CFPropertyListFormat* format,
+                                               CFErrorRef* error) {
   const CFIndex length = CFDataGetLength(data);
   if (length == 0) return fail(error, kCFPropertyListReadCorruptError, "The data is empty.");
-  if (length > kMaxInputBytes) return fail(error, kCFPropertyListReadCorruptError, "The property list is too large.");
+  if (length > kMaxInputBytes)
+    return fail(error, kCFPropertyListReadCorruptError, "The property list is too large.");
   // A terminated copy: the parser must never look past the bytes it was given.
-  const std::string xml(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), static_cast<size_t>(length));
+  const std::string xml(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
+                        static_cast<size_t>(length));
   if (!kvcf::isStrictXMLPropertyList(xml, kMaxDepth))
-    return fail(error, kCFPropertyListReadCorruptError, "The data is not a well-formed XML property list.");
+    return fail(error, kCFPropertyListReadCorruptError,
+                "The data is not a well-formed XML property list.");
   plist_t parsed = nullptr;
   plist_from_xml(xml.c_str(), static_cast<uint32_t>(xml.size()), &parsed);
   PlistPtr root(parsed);
-  if (root == nullptr) return fail(error, kCFPropertyListReadCorruptError, "The property list is malformed.");
+  if (root == nullptr)
+    return fail(error, kCFPropertyListReadCorruptError, "The property list is malformed.");
   CFPropertyListRef result = fromPlist(root.get(), options, 0);
-  if (result == nullptr) return fail(error, kCFPropertyListReadCorruptError, "The property list holds invalid or unsupported values.");
+  if (result == nullptr)
+    return fail(error, kCFPropertyListReadCorruptError,
+                "The property list holds invalid or unsupported values.");
   if (format != nullptr) *format = kCFPropertyListXMLFormat_v1_0;
   return result;
 }

@@ -95,7 +95,11 @@ struct KVCFRunLoopTimer : kvcf::Object {
   static constexpr CFTypeID kTypeID = kvcf::kRunLoopTimerTypeID;
   KVCFRunLoopTimer(CFAbsoluteTime date, CFTimeInterval i, CFIndex o, CFRunLoopTimerCallBack cb,
                    const CFRunLoopTimerContext& c)
-      : Object(kTypeID, false), interval(i > 0 ? i : 0), order(o), callout(cb), context(c),
+      : Object(kTypeID, false),
+        interval(i > 0 ? i : 0),
+        order(o),
+        callout(cb),
+        context(c),
         fireDate(date) {
     if (context.retain != nullptr && context.info != nullptr)
       context.info = const_cast<void*>(context.retain(context.info));
@@ -177,11 +181,6 @@ std::optional<size_t> findSource(const KVCFRunLoop* rl, const KVCFRunLoopSource*
   return std::nullopt;
 }
 
-template <class T>
-T* castRef(const void* ref) {
-  return kvcf::castMutable<T>(ref);
-}
-
 bool isMainThread() { return syscall(SYS_gettid) == getpid(); }
 
 KVCFRunLoop* mainLoop() {
@@ -249,7 +248,8 @@ std::optional<CFAbsoluteTime> earliestFireDate(KVCFRunLoop* rl, const std::strin
   std::lock_guard<std::mutex> lock(registryMutex());
   std::optional<CFAbsoluteTime> earliest;
   for (const KVCFRunLoopTimer* timer : rl->timers)
-    if (timer->valid.load() && runsIn(timer->modes, mode) && (!earliest || timer->fireDate < *earliest))
+    if (timer->valid.load() && runsIn(timer->modes, mode) &&
+        (!earliest || timer->fireDate < *earliest))
       earliest = timer->fireDate;
   return earliest;
 }
@@ -293,7 +293,8 @@ CFIndex fireDueTimers(KVCFRunLoop* rl, const std::string& mode) {
       std::lock_guard<std::mutex> lock(registryMutex());
       if (timer->valid.load() && timer->loop == rl && timer->fireDate <= now) {
         fire = true;
-        if (timer->interval > 0) timer->fireDate = nextFireDate(timer->fireDate, timer->interval, now);
+        if (timer->interval > 0)
+          timer->fireDate = nextFireDate(timer->fireDate, timer->interval, now);
       }
     }
     if (fire) {
@@ -382,14 +383,14 @@ CFRunLoopRunResult CFRunLoopRunInMode(CFRunLoopMode mode, CFTimeInterval seconds
 }
 
 void CFRunLoopStop(CFRunLoopRef rl) {
-  KVCFRunLoop* loop = castRef<KVCFRunLoop>(rl);
+  KVCFRunLoop* loop = kvcf::castMutable<KVCFRunLoop>(rl);
   if (loop == nullptr) return;
   loop->stopped.store(true);
   CFRunLoopWakeUp(rl);
 }
 
 void CFRunLoopWakeUp(CFRunLoopRef rl) {
-  KVCFRunLoop* loop = castRef<KVCFRunLoop>(rl);
+  KVCFRunLoop* loop = kvcf::castMutable<KVCFRunLoop>(rl);
   if (loop == nullptr || loop->wakePending.exchange(true)) return;
   const uint64_t one = 1;
   if (write(loop->wakeFd, &one, sizeof one) < 0) {
@@ -404,8 +405,8 @@ CFRunLoopSourceRef CFRunLoopSourceCreate(CFAllocatorRef, CFIndex order,
 }
 
 void CFRunLoopAddSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFRunLoopMode mode) {
-  KVCFRunLoop* loop = castRef<KVCFRunLoop>(rl);
-  KVCFRunLoopSource* src = castRef<KVCFRunLoopSource>(source);
+  KVCFRunLoop* loop = kvcf::castMutable<KVCFRunLoop>(rl);
+  KVCFRunLoopSource* src = kvcf::castMutable<KVCFRunLoopSource>(source);
   const std::string name = modeName(mode);
   if (loop == nullptr || src == nullptr || name.empty()) return;
   bool added = false;
@@ -426,8 +427,8 @@ void CFRunLoopAddSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFRunLoopMod
 }
 
 void CFRunLoopRemoveSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFRunLoopMode mode) {
-  KVCFRunLoop* loop = castRef<KVCFRunLoop>(rl);
-  KVCFRunLoopSource* src = castRef<KVCFRunLoopSource>(source);
+  KVCFRunLoop* loop = kvcf::castMutable<KVCFRunLoop>(rl);
+  KVCFRunLoopSource* src = kvcf::castMutable<KVCFRunLoopSource>(source);
   const std::string name = modeName(mode);
   if (loop == nullptr || src == nullptr) return;
   Deferred deferred;
@@ -444,8 +445,8 @@ void CFRunLoopRemoveSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFRunLoop
 }
 
 Boolean CFRunLoopContainsSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFRunLoopMode mode) {
-  KVCFRunLoop* loop = castRef<KVCFRunLoop>(rl);
-  KVCFRunLoopSource* src = castRef<KVCFRunLoopSource>(source);
+  KVCFRunLoop* loop = kvcf::castMutable<KVCFRunLoop>(rl);
+  KVCFRunLoopSource* src = kvcf::castMutable<KVCFRunLoopSource>(source);
   if (loop == nullptr || src == nullptr) return false;
   const std::string name = modeName(mode);
   std::lock_guard<std::mutex> lock(registryMutex());
@@ -454,11 +455,12 @@ Boolean CFRunLoopContainsSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFRu
 }
 
 void CFRunLoopSourceSignal(CFRunLoopSourceRef source) {
-  if (KVCFRunLoopSource* src = castRef<KVCFRunLoopSource>(source)) src->signalled.store(true);
+  if (KVCFRunLoopSource* src = kvcf::castMutable<KVCFRunLoopSource>(source))
+    src->signalled.store(true);
 }
 
 void CFRunLoopSourceInvalidate(CFRunLoopSourceRef source) {
-  KVCFRunLoopSource* src = castRef<KVCFRunLoopSource>(source);
+  KVCFRunLoopSource* src = kvcf::castMutable<KVCFRunLoopSource>(source);
   if (src == nullptr) return;
   src->valid.store(false);
   Deferred deferred;
@@ -475,7 +477,7 @@ void CFRunLoopSourceInvalidate(CFRunLoopSourceRef source) {
 }
 
 Boolean CFRunLoopSourceIsValid(CFRunLoopSourceRef source) {
-  KVCFRunLoopSource* src = castRef<KVCFRunLoopSource>(source);
+  KVCFRunLoopSource* src = kvcf::castMutable<KVCFRunLoopSource>(source);
   return src != nullptr && src->valid.load();
 }
 
@@ -490,8 +492,8 @@ CFRunLoopTimerRef CFRunLoopTimerCreate(CFAllocatorRef, CFAbsoluteTime fireDate,
 }
 
 void CFRunLoopAddTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFRunLoopMode mode) {
-  KVCFRunLoop* loop = castRef<KVCFRunLoop>(rl);
-  KVCFRunLoopTimer* t = castRef<KVCFRunLoopTimer>(timer);
+  KVCFRunLoop* loop = kvcf::castMutable<KVCFRunLoop>(rl);
+  KVCFRunLoopTimer* t = kvcf::castMutable<KVCFRunLoopTimer>(timer);
   const std::string name = modeName(mode);
   if (loop == nullptr || t == nullptr || name.empty()) return;
   {
@@ -508,8 +510,8 @@ void CFRunLoopAddTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFRunLoopMode m
 }
 
 void CFRunLoopRemoveTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFRunLoopMode mode) {
-  KVCFRunLoop* loop = castRef<KVCFRunLoop>(rl);
-  KVCFRunLoopTimer* t = castRef<KVCFRunLoopTimer>(timer);
+  KVCFRunLoop* loop = kvcf::castMutable<KVCFRunLoop>(rl);
+  KVCFRunLoopTimer* t = kvcf::castMutable<KVCFRunLoopTimer>(timer);
   if (loop == nullptr || t == nullptr) return;
   const std::string name = modeName(mode);
   Deferred deferred;
@@ -523,8 +525,8 @@ void CFRunLoopRemoveTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFRunLoopMod
 }
 
 Boolean CFRunLoopContainsTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFRunLoopMode mode) {
-  KVCFRunLoop* loop = castRef<KVCFRunLoop>(rl);
-  KVCFRunLoopTimer* t = castRef<KVCFRunLoopTimer>(timer);
+  KVCFRunLoop* loop = kvcf::castMutable<KVCFRunLoop>(rl);
+  KVCFRunLoopTimer* t = kvcf::castMutable<KVCFRunLoopTimer>(timer);
   if (loop == nullptr || t == nullptr) return false;
   const std::string name = modeName(mode);
   std::lock_guard<std::mutex> lock(registryMutex());
@@ -532,7 +534,7 @@ Boolean CFRunLoopContainsTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFRunLo
 }
 
 void CFRunLoopTimerInvalidate(CFRunLoopTimerRef timer) {
-  KVCFRunLoopTimer* t = castRef<KVCFRunLoopTimer>(timer);
+  KVCFRunLoopTimer* t = kvcf::castMutable<KVCFRunLoopTimer>(timer);
   if (t == nullptr) return;
   t->valid.store(false);
   Deferred deferred;
@@ -544,19 +546,19 @@ void CFRunLoopTimerInvalidate(CFRunLoopTimerRef timer) {
 }
 
 Boolean CFRunLoopTimerIsValid(CFRunLoopTimerRef timer) {
-  KVCFRunLoopTimer* t = castRef<KVCFRunLoopTimer>(timer);
+  KVCFRunLoopTimer* t = kvcf::castMutable<KVCFRunLoopTimer>(timer);
   return t != nullptr && t->valid.load();
 }
 
 CFAbsoluteTime CFRunLoopTimerGetNextFireDate(CFRunLoopTimerRef timer) {
-  KVCFRunLoopTimer* t = castRef<KVCFRunLoopTimer>(timer);
+  KVCFRunLoopTimer* t = kvcf::castMutable<KVCFRunLoopTimer>(timer);
   if (t == nullptr) return 0;
   std::lock_guard<std::mutex> lock(registryMutex());
   return t->fireDate;
 }
 
 void CFRunLoopTimerSetNextFireDate(CFRunLoopTimerRef timer, CFAbsoluteTime fireDate) {
-  KVCFRunLoopTimer* t = castRef<KVCFRunLoopTimer>(timer);
+  KVCFRunLoopTimer* t = kvcf::castMutable<KVCFRunLoopTimer>(timer);
   if (t == nullptr || std::isnan(fireDate)) return;
   std::lock_guard<std::mutex> lock(registryMutex());
   t->fireDate = fireDate;
@@ -565,7 +567,7 @@ void CFRunLoopTimerSetNextFireDate(CFRunLoopTimerRef timer, CFAbsoluteTime fireD
 }
 
 CFTimeInterval CFRunLoopTimerGetInterval(CFRunLoopTimerRef timer) {
-  KVCFRunLoopTimer* t = castRef<KVCFRunLoopTimer>(timer);
+  KVCFRunLoopTimer* t = kvcf::castMutable<KVCFRunLoopTimer>(timer);
   return t == nullptr ? 0 : t->interval;
 }
 

@@ -10,8 +10,7 @@
 
 struct KVCFString : kvcf::Object {
   static constexpr CFTypeID kTypeID = kvcf::kStringTypeID;
-  KVCFString(std::string text, bool immortal)
-      : Object(kTypeID, immortal), utf8(std::move(text)) {}
+  KVCFString(std::string text, bool immortal) : Object(kTypeID, immortal), utf8(std::move(text)) {}
 
   bool equals(const Object& other) const override {
     return utf8 == static_cast<const KVCFString&>(other).utf8;
@@ -52,6 +51,13 @@ size_t sequenceLength(std::string_view text, size_t i) {
   if (codePoint < kSmallest[length] || codePoint > 0x10FFFF) return 0;
   if (codePoint >= 0xD800 && codePoint <= 0xDFFF) return 0;
   return length;
+}
+
+// Steps over one character; a malformed byte (possible only in a CFSTR
+// literal, which is not checked) counts as one character.
+size_t characterLength(std::string_view text, size_t i) {
+  const size_t length = sequenceLength(text, i);
+  return length == 0 ? 1 : length;
 }
 
 bool isValidUTF8(std::string_view text) {
@@ -115,8 +121,9 @@ CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* cStr, CFString
 CFStringRef CFStringCreateWithBytes(CFAllocatorRef, const UInt8* bytes, CFIndex numBytes,
                                     CFStringEncoding encoding, Boolean) {
   if (numBytes < 0 || (bytes == nullptr && numBytes > 0)) return nullptr;
-  return create(std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(numBytes)),
-                encoding);
+  return create(
+      std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(numBytes)),
+      encoding);
 }
 
 CFStringRef CFStringCreateCopy(CFAllocatorRef, CFStringRef theString) {
@@ -130,7 +137,7 @@ CFIndex CFStringGetLength(CFStringRef theString) {
   if (s == nullptr) return 0;
   CFIndex units = 0;
   for (size_t i = 0; i < s->size();) {
-    const size_t length = sequenceLength(*s, i);
+    const size_t length = characterLength(*s, i);
     units += length == 4 ? 2 : 1;  // four-byte sequences need a surrogate pair
     i += length;
   }
@@ -154,8 +161,8 @@ Boolean CFStringGetCString(CFStringRef theString, char* buffer, CFIndex bufferSi
   size_t used = 0;
   bool representable = true;
   while (used < s->size()) {
-    const size_t length = sequenceLength(*s, used);
-    if (length > 1 && encoding != kCFStringEncodingUTF8) {
+    const size_t length = characterLength(*s, used);
+    if (encoding != kCFStringEncodingUTF8 && static_cast<unsigned char>((*s)[used]) >= 0x80) {
       representable = false;
       break;
     }

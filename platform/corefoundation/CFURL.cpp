@@ -84,14 +84,14 @@ std::string filePath(CFURLRef url) {
 
 CFTypeID CFURLGetTypeID(void) { return KVCFURL::kTypeID; }
 
-CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef, CFStringRef filePath, CFURLPathStyle pathStyle,
-                                       Boolean isDirectory) {
+CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef, CFStringRef filePath,
+                                       CFURLPathStyle pathStyle, Boolean isDirectory) {
   if (pathStyle != kCFURLPOSIXPathStyle) return nullptr;
   return kvcf::makeFileURL(stringOf(filePath), isDirectory);
 }
 
-CFURLRef CFURLCreateFromFileSystemRepresentation(CFAllocatorRef, const UInt8* buffer, CFIndex bufLen,
-                                                 Boolean isDirectory) {
+CFURLRef CFURLCreateFromFileSystemRepresentation(CFAllocatorRef, const UInt8* buffer,
+                                                 CFIndex bufLen, Boolean isDirectory) {
   if (buffer == nullptr || bufLen <= 0) return nullptr;
   std::string path(reinterpret_cast<const char*>(buffer), static_cast<size_t>(bufLen));
   if (path.find('\0') != std::string::npos) return nullptr;
@@ -130,8 +130,8 @@ Boolean CFURLHasDirectoryPath(CFURLRef anURL) {
   return u != nullptr && u->isDirectory;
 }
 
-CFURLRef CFURLCreateCopyAppendingPathComponent(CFAllocatorRef, CFURLRef url, CFStringRef pathComponent,
-                                               Boolean isDirectory) {
+CFURLRef CFURLCreateCopyAppendingPathComponent(CFAllocatorRef, CFURLRef url,
+                                               CFStringRef pathComponent, Boolean isDirectory) {
   const auto* u = kvcf::cast<KVCFURL>(url);
   if (u == nullptr || CFGetTypeID(pathComponent) != CFStringGetTypeID()) return nullptr;
   return kvcf::makeFileURL(u->path + "/" + stringOf(pathComponent), isDirectory);

@@ -3,6 +3,8 @@
 
 #include <climits>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -23,6 +25,21 @@ TEST(CFObject, RetainAndReleaseCountOwnership) {
   CFRelease(s);
   EXPECT_EQ(CFRetain(nullptr), nullptr);
   CFRelease(nullptr);
+}
+
+TEST(CFObject, ReferenceCountsAreSafeAcrossThreads) {
+  CFStringRef s = makeString("shared");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([s] {
+      for (int i = 0; i < 20000; ++i) {
+        CFRetain(s);
+        CFRelease(s);
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(CFGetRetainCount(s), 1);
+  CFRelease(s);
 }
 
 TEST(CFObject, ConstantStringsAreInternedAndImmortal) {
@@ -54,6 +71,10 @@ TEST(CFString, EncodingAndBufferLimits) {
   const char* malformed[] = {"\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "a\xFF"};
   for (const char* bytes : malformed) EXPECT_EQ(makeString(bytes), nullptr) << bytes;
   EXPECT_EQ(CFStringCreateWithCString(nullptr, "\xC3\xBC", kCFStringEncodingASCII), nullptr);
+  // Constants are not checked, but a stray byte still counts as one character.
+  EXPECT_EQ(CFStringGetLength(CFSTR("a\xFF")), 2);
+  EXPECT_FALSE(CFStringGetCString(CFSTR("a\xFF"), buffer, sizeof buffer, kCFStringEncodingASCII));
+  EXPECT_STREQ(buffer, "a");
 
   CFStringRef created = makeString("Tempo");
   EXPECT_TRUE(CFEqual(created, CFSTR("Tempo")));
@@ -95,8 +116,8 @@ TEST(CFNumber, ConversionsReportLoss) {
 
 TEST(CFContainers, RetainWhatTheyHold) {
   CFStringRef value = makeString("value");
-  CFArrayRef array = CFArrayCreate(nullptr, reinterpret_cast<const void**>(&value), 1,
-                                   &kCFTypeArrayCallBacks);
+  CFArrayRef array =
+      CFArrayCreate(nullptr, reinterpret_cast<const void**>(&value), 1, &kCFTypeArrayCallBacks);
   EXPECT_EQ(CFGetRetainCount(value), 2);
   CFMutableArrayRef copy = CFArrayCreateMutableCopy(nullptr, 0, array);
   CFArrayAppendValue(copy, value);
@@ -152,8 +173,7 @@ TEST(CFContainers, DictionaryKeysCompareByValue) {
   const void* keys[2];
   const void* values[2];
   CFDictionaryGetKeysAndValues(dict, keys, values);
-  for (int i = 0; i < 2; ++i)
-    EXPECT_EQ(CFDictionaryGetValue(dict, keys[i]), values[i]);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(CFDictionaryGetValue(dict, keys[i]), values[i]);
   EXPECT_EQ(CFDictionaryGetValue(dict, CFSTR("name")), CFSTR("Pell"));
 
   CFDictionaryRemoveValue(dict, fiveAgain);
@@ -198,6 +218,22 @@ TEST(CFObject, AccessorsRefuseNullAndOtherTypes) {
   EXPECT_EQ(CFGetTypeID(nullptr), 0u);
   EXPECT_EQ(CFGetTypeID(number), CFNumberGetTypeID());
   EXPECT_FALSE(CFEqual(number, CFSTR("3")));
+
+  // The same holds for run loops, URLs and bundles.
+  const auto notLoop = (CFRunLoopRef)number;
+  const auto notSource = (CFRunLoopSourceRef)number;
+  const auto notBundle = (CFBundleRef)number;
+  CFRunLoopSourceSignal(nullptr);
+  CFRunLoopSourceSignal(notSource);
+  CFRunLoopWakeUp(notLoop);
+  CFRunLoopAddSource(notLoop, notSource, kCFRunLoopDefaultMode);
+  CFRunLoopTimerInvalidate(nullptr);
+  EXPECT_EQ(CFURLGetString(reinterpret_cast<CFURLRef>(number)), nullptr);
+  EXPECT_EQ(CFBundleGetIdentifier(notBundle), nullptr);
+  EXPECT_EQ(CFBundleCopyResourceURL(nullptr, CFSTR("a"), CFSTR("b"), nullptr), nullptr);
+  EXPECT_EQ(CFBundleGetFunctionPointerForName(notBundle, CFSTR("main")), nullptr);
+  EXPECT_EQ(CFBundleGetBundleWithIdentifier(reinterpret_cast<CFStringRef>(number)), nullptr);
+  EXPECT_EQ(CFGetRetainCount(number), 1);
 
   // Immutable objects ignore the mutators.
   const UInt8 bytes[] = {1, 2, 3};

@@ -85,7 +85,8 @@ class PropertyListTest : public ::testing::Test {
 
   std::string written() {
     CFErrorRef error = nullptr;
-    CFDataRef data = CFPropertyListCreateData(nullptr, root_, kCFPropertyListXMLFormat_v1_0, 0, &error);
+    CFDataRef data =
+        CFPropertyListCreateData(nullptr, root_, kCFPropertyListXMLFormat_v1_0, 0, &error);
     EXPECT_EQ(error, nullptr);
     std::string text = textOf(data);
     CFRelease(data);
@@ -97,8 +98,10 @@ class PropertyListTest : public ::testing::Test {
 
 TEST_F(PropertyListTest, NestedDictionaryWithDataRoundTrips) {
   const std::string xml = written();
-  EXPECT_NE(xml.find("<key>list</key>\n\t<array>\n\t\t<integer>-3</integer>\n\t\t<data>\n\t\tAQIDBAU=\n"),
-            std::string::npos) << xml;
+  EXPECT_NE(
+      xml.find("<key>list</key>\n\t<array>\n\t\t<integer>-3</integer>\n\t\t<data>\n\t\tAQIDBAU=\n"),
+      std::string::npos)
+      << xml;
   EXPECT_NE(xml.find("<string>Dorn &lt;Preset&gt; &amp; \"more\"</string>"), std::string::npos);
   EXPECT_LT(xml.find("<key>level</key>"), xml.find("<key>name</key>"));  // keys sorted
   EXPECT_EQ(xml, written());
@@ -186,17 +189,21 @@ TEST(PropertyList, ValuesWithoutAPropertyListFormAreNotWritten) {
   CFNumberRef one = CFNumberCreate(nullptr, kCFNumberSInt32Type, &value);
   CFDictionarySetValue(dict, one, CFSTR("number key"));
   CFErrorRef error = nullptr;
-  EXPECT_EQ(CFPropertyListCreateData(nullptr, dict, kCFPropertyListXMLFormat_v1_0, 0, &error), nullptr);
+  EXPECT_EQ(CFPropertyListCreateData(nullptr, dict, kCFPropertyListXMLFormat_v1_0, 0, &error),
+            nullptr);
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(CFErrorGetCode(error), kCFPropertyListWriteStreamError);
   EXPECT_TRUE(CFEqual(CFErrorGetDomain(error), kCFErrorDomainCocoa));
   CFRelease(error);
   CFDictionaryRemoveAllValues(dict);
   CFDictionarySetValue(dict, CFSTR("loop"), CFRunLoopGetCurrent());
-  EXPECT_EQ(CFPropertyListCreateData(nullptr, dict, kCFPropertyListXMLFormat_v1_0, 0, nullptr), nullptr);
+  EXPECT_EQ(CFPropertyListCreateData(nullptr, dict, kCFPropertyListXMLFormat_v1_0, 0, nullptr),
+            nullptr);
   CFRelease(dict);
   CFRelease(one);
-  EXPECT_EQ(CFPropertyListCreateData(nullptr, CFSTR("x"), kCFPropertyListBinaryFormat_v1_0, 0, nullptr), nullptr);
+  EXPECT_EQ(
+      CFPropertyListCreateData(nullptr, CFSTR("x"), kCFPropertyListBinaryFormat_v1_0, 0, nullptr),
+      nullptr);
 }
 
 }  // namespace

@@ -58,8 +58,8 @@ class RunLoopTest : public ::testing::Test {
 
   CFRunLoopTimerRef addTimer(NamedTimer* named, CFTimeInterval delay, CFTimeInterval interval) {
     CFRunLoopTimerContext context = {0, named, nullptr, nullptr, nullptr};
-    CFRunLoopTimerRef timer = CFRunLoopTimerCreate(
-        nullptr, CFAbsoluteTimeGetCurrent() + delay, interval, 0, 0, recordFire, &context);
+    CFRunLoopTimerRef timer = CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent() + delay,
+                                                   interval, 0, 0, recordFire, &context);
     CFRunLoopAddTimer(CFRunLoopGetCurrent(), timer, kCFRunLoopDefaultMode);
     timers_.push_back(timer);
     return timer;
@@ -86,7 +86,7 @@ TEST_F(RunLoopTest, VirtualClockFiresTimersInDateOrderAtTheirOwnTime) {
 
   KVRunLoopAdvanceVirtualClock(1.0);
   const std::vector<std::pair<std::string, CFAbsoluteTime>> expected = {
-      {"early", start + 0.1},      {"repeating", start + 0.25}, {"late", start + 0.3},
+      {"early", start + 0.1},     {"repeating", start + 0.25}, {"late", start + 0.3},
       {"repeating", start + 0.5}, {"repeating", start + 0.75}, {"repeating", start + 1.0}};
   EXPECT_EQ(log.fired, expected);
   EXPECT_EQ(CFAbsoluteTimeGetCurrent(), start + 1.0);

@@ -57,11 +57,7 @@ static inline CFRange CFRangeMake(CFIndex location, CFIndex length) {
 }
 
 typedef CFIndex CFComparisonResult;
-enum {
-  kCFCompareLessThan = -1,
-  kCFCompareEqualTo = 0,
-  kCFCompareGreaterThan = 1
-};
+enum { kCFCompareLessThan = -1, kCFCompareEqualTo = 0, kCFCompareGreaterThan = 1 };
 
 enum { kCFNotFound = -1 };
 

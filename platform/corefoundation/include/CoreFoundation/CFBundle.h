@@ -1,7 +1,8 @@
-// Bundles: directories laid out as on macOS,
-//   X.component/Contents/Info.plist          XML property list (CFBundleIdentifier, CFBundleExecutable, ...)
-//   X.component/Contents/Linux/<executable>   the shared object, "<CFBundleExecutable>.so"
-//   X.component/Contents/Resources/...        resources
+// Bundles: directories laid out as on macOS.
+//   X.component/Contents/Info.plist         XML property list: CFBundleIdentifier,
+//                                           CFBundleExecutable, ...
+//   X.component/Contents/Linux/<exec>.so    the executable named by CFBundleExecutable
+//   X.component/Contents/Resources/...      resources
 #pragma once
 
 #include <CoreFoundation/CFBase.h>
@@ -27,7 +28,8 @@ CF_EXPORT CFTypeID CFBundleGetTypeID(void);
 CF_EXPORT CFBundleRef CFBundleCreate(CFAllocatorRef alloc, CFURLRef bundleURL);
 
 // A bundle created in this process, or one whose executable has been loaded
-// into it by any means (dlopen included), with that identifier; not retained.
+// into it by any means (dlopen included), with that identifier and whose
+// directory still exists; not retained.
 CF_EXPORT CFBundleRef CFBundleGetBundleWithIdentifier(CFStringRef bundleID);
 
 CF_EXPORT CFStringRef CFBundleGetIdentifier(CFBundleRef bundle);

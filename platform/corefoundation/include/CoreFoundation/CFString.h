@@ -5,7 +5,7 @@
 
 typedef UInt32 CFStringEncoding;
 enum {
-  kCFStringEncodingMacRoman = 0,       // converted for its ASCII subset only
+  kCFStringEncodingMacRoman = 0,  // converted for its ASCII subset only
   kCFStringEncodingASCII = 0x0600,
   kCFStringEncodingUTF8 = 0x08000100
 };
