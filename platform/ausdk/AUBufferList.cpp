@@ -14,7 +14,6 @@ void AUBufferList::Allocate(const CAStreamBasicDescription& inFormat, UInt32 inM
   mList = reinterpret_cast<AudioBufferList*>(mListStorage.data());
   mList->mNumberBuffers = mNumberBuffers;
   mMemory.reset(new float[mNumberBuffers * mFloatsPerBuffer]());
-  mAllocatedFrames = inMaxFrames;
   PrepareBuffer(0);
 }
 

@@ -15,7 +15,6 @@ class AUBufferList {
 
   // Allocates one buffer of inMaxFrames per channel stream of inFormat.
   void Allocate(const CAStreamBasicDescription& inFormat, UInt32 inMaxFrames);
-  UInt32 GetAllocatedFrames() const { return mAllocatedFrames; }
   UInt32 GetNumberBuffers() const { return mNumberBuffers; }
 
   // The list pointed at the own memory, sized for inFrames (at most the
@@ -35,6 +34,5 @@ class AUBufferList {
   size_t mFloatsPerBuffer = 0;
   UInt32 mNumberBuffers = 0;
   UInt32 mChannelsPerBuffer = 1;
-  UInt32 mAllocatedFrames = 0;
   UInt32 mBytesPerFrame = 0;
 };

@@ -10,10 +10,6 @@ void AUElement::UseIndexedParameters(UInt32 inNumberOfParameters) {
   mNumberOfParameters = inNumberOfParameters;
 }
 
-void AUElement::GetParameterList(AudioUnitParameterID* outList) const {
-  for (UInt32 i = 0; i < mNumberOfParameters; ++i) outList[i] = i;
-}
-
 AudioUnitParameterValue AUElement::GetParameter(AudioUnitParameterID inID) const {
   return HasParameterID(inID) ? mParameters[inID].load(std::memory_order_relaxed) : 0.0f;
 }

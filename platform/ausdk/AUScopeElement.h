@@ -25,7 +25,6 @@ class AUElement {
   void UseIndexedParameters(UInt32 inNumberOfParameters);
   UInt32 GetNumberOfParameters() const { return mNumberOfParameters; }
   bool HasParameterID(AudioUnitParameterID inID) const { return inID < mNumberOfParameters; }
-  void GetParameterList(AudioUnitParameterID* outList) const;
 
   // Lock-free: any thread may set while the render thread reads. Values are
   // kept as given, outside a parameter's range too; an unknown ID reads 0.
@@ -62,7 +61,6 @@ class AUIOElement : public AUElement {
 class AUScope {
  public:
   void Initialize(AUBase& inAudioUnit, AudioUnitScope inScope, UInt32 inNumberOfElements);
-  AudioUnitScope GetScope() const { return mScope; }
   UInt32 GetNumberOfElements() const { return static_cast<UInt32>(mElements.size()); }
   // nullptr when the element does not exist.
   AUElement* GetElement(AudioUnitElement inElement) const {
