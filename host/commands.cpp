@@ -6,6 +6,7 @@
 #include "offline_render.h"
 #include "parameter_assignment.h"
 #include "preset_file.h"
+#include "progress_bar.h"
 #include "validator.h"
 #include "wav_file.h"
 
@@ -192,8 +193,7 @@ int render_command(const std::vector<std::string>& words, const ComponentLocator
     effect.initialize();
     apply_state_options(effect, line);
 
-    ProgressBar progress(stderr, input.frame_count(), ProgressBar::wanted_for(stderr));
-    write_wav(output_path, render_offline(effect, input, block, progress));
+    write_wav(output_path, render_offline(effect, input, block, ProgressBar::wanted_for(stderr)));
     return 0;
 }
 
