@@ -1,0 +1,35 @@
+#include "sequence_shapes.h"
+
+#include <algorithm>
+#include <type_traits>
+
+#include "sequence_record.h"
+
+template <class Record>
+void build_linear_sequence(Record& record, const float* durations, const float* levels, size_t segments) {
+  const unsigned n = static_cast<unsigned>(std::clamp<size_t>(segments, 1, kMaxSegments));
+  init_sequence_record(record);
+  record.number_of_segments = n;
+  // Unused entries keep the shape the editors give them: a flat unit segment.
+  std::fill_n(record.segment_duration, kMaxSegments, 1.0f);
+  float start = 0.0f;
+  for (unsigned i = 0; i < n; ++i) {
+    const float length = durations[i];
+    record.segment_duration[i] = length;
+    record.segment_C[i] = length;
+    record.one_over_C[i] = 1.0f / length;
+    record.segment_D[i] = start;
+    record.segment_G[i] = levels[i + 1] - levels[i];
+    record.segment_H[i] = levels[i];
+    start += length;
+    record.running_sum_duration[i] = start;
+  }
+  std::fill(record.running_sum_duration + n, record.running_sum_duration + kMaxSegments, start);
+  record.sequence_duration = start;
+  if constexpr (std::is_same_v<Record, _KV_Dorn_Bezier_Sequence>) derive_level_cubic(record);
+}
+
+template void build_linear_sequence<_KV_Dorn_Bezier_Sequence>(_KV_Dorn_Bezier_Sequence&, const float*, const float*,
+                                                              size_t);
+template void build_linear_sequence<_KV_Vix_Bezier_Sequence>(_KV_Vix_Bezier_Sequence&, const float*, const float*,
+                                                             size_t);

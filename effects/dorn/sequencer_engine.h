@@ -1,0 +1,102 @@
+#pragma once
+// The sequencer engine that Dorn, Pell and VixV2 share: eight slots, each
+// scaled by its own tempo-synchronised sequence, mixed, blended with the dry
+// input and scaled by the output level. It knows nothing of the plug-in base:
+// the product hands it the parameters and the host's tempo (KV_Engine_Host)
+// and its own slot effects (KV_Slot_Effects).
+
+#include <cstdint>
+#include <memory>
+
+#include "block_buffers.h"
+#include "control_clock.h"
+#include "engine_host.h"
+#include "render_gate.h"
+#include "sequence_record.h"
+#include "sequence_store.h"
+#include "slot_effects.h"
+#include "tempo_follower.h"
+
+// Where a product keeps the parameters the engine reads.
+struct KV_Engine_Layout {
+  unsigned parameter_count;
+  unsigned sequence_type_id;       // Sequence 1 Type; Sequence N Type follows at + N - 1
+  unsigned sequence_mix_level_id;  // Sequence 1 Mix Level
+};
+
+// What the control update caches for the mix.
+struct KV_Engine_Controls {
+  bool stereo_split = false;
+  int32_t sequence_type[kSequenceCount] = {};
+  float mix_level[kSequenceCount] = {};
+  float output_level = 0.0f;
+  float wet_level = 0.0f;
+  float dry_level = 0.0f;
+};
+
+template <class Record>
+class KV_Sequencer_Engine {
+ public:
+  KV_Sequencer_Engine(const KV_Engine_Layout& layout, KV_Engine_Host& host, KV_Slot_Effects& slot_effects,
+                      double sample_rate, uint32_t max_frames);
+  ~KV_Sequencer_Engine();
+  KV_Sequencer_Engine(const KV_Sequencer_Engine&) = delete;
+  KV_Sequencer_Engine& operator=(const KV_Sequencer_Engine&) = delete;
+
+  // Host threads. The first initialize builds buffers, default sequences and
+  // effects; every one takes the sample rate anew and ends with reset.
+  void initialize(double sample_rate, uint32_t max_frames, uint32_t output_channels);
+  // Rebuilds the buffers when the maximum frames changed, re-sends the sample
+  // period to every effect, makes the control update due and announces every
+  // parameter.
+  void reset(double sample_rate, uint32_t max_frames, uint32_t output_channels);
+
+  // Render thread; the output may be the input. Silence before the first
+  // initialize and while another thread rebuilds the engine.
+  void render_mono(const float* in, float* out, uint32_t frames);
+  void render_stereo(const float* in_left, const float* in_right, float* out_left, float* out_right,
+                     uint32_t frames);
+
+  KV_Sequence_Store<Record>& sequences() { return store; }
+
+  // Observers for the product and for tests; read them on the render thread
+  // or while no render runs.
+  uint32_t output_channels() const { return channels; }
+  bool is_allocated() const { return allocated; }
+  double beat_position() const { return beat; }
+  float beats_per_sample() const { return beat_step; }
+  float sample_period() const { return period; }
+  uint32_t max_frames() const { return frames_max; }
+  uint32_t control_period() const { return clock.period(); }
+  const KV_Tempo_Follower& tempo() const { return follower; }
+  const KV_Engine_Controls& controls() const { return cached; }
+  const KV_Block_Buffers* buffers() const { return blocks.get(); }
+  const KV_Slot_Routing& routing() const { return slots; }
+
+ private:
+  void take_sample_rate(double sample_rate);
+  void update_controls();
+  void render_block(const float* in_left, const float* in_right, float* out_left, float* out_right, uint32_t frames,
+                    double block_beat);
+  void advance_beat(uint32_t frames);
+
+  const KV_Engine_Layout layout;
+  KV_Engine_Host& host;
+  KV_Slot_Effects& slot_effects;
+  KV_Render_Gate gate;
+  KV_Sequence_Store<Record> store;
+  KV_Tempo_Follower follower;
+  KV_Control_Clock clock;
+  KV_Engine_Controls cached;
+  KV_Slot_Routing slots;
+  std::unique_ptr<KV_Block_Buffers> blocks;
+  std::unique_ptr<KV_Pass_Effect_Stereo> pass_stereo;
+  std::unique_ptr<KV_Pass_Effect_Mono> pass_mono;
+  uint32_t channels = 0;
+  bool allocated = false;
+  double sample_rate_in_use = 0.0;
+  float period = 0.0f;
+  uint32_t frames_max = 0;
+  double beat = 0.0;
+  float beat_step = 0.0f;
+};

@@ -1,0 +1,47 @@
+#include "tempo_follower.h"
+
+#include <cmath>
+
+namespace {
+
+// The Tempo parameter within its declared range; a value that is not a number reads as the lowest tempo.
+double clamped_tempo(float value) {
+  if (!(value >= kMinTempo)) return kMinTempo;
+  return value > kMaxTempo ? kMaxTempo : value;
+}
+
+// A tempo that is not a positive finite number is as good as no answer.
+std::optional<double> usable(std::optional<double> tempo) {
+  if (tempo && std::isfinite(*tempo) && *tempo > 0.0) return tempo;
+  return std::nullopt;
+}
+
+}  // namespace
+
+void KV_Tempo_Follower::restart() {
+  current = kDefaultTempo;
+  parameter = kDefaultTempo;
+  sync = false;
+}
+
+void KV_Tempo_Follower::update(KV_Engine_Host& host) {
+  sync = host.parameter(kParam_SyncWithHost) > 0.0f;
+  parameter = clamped_tempo(host.parameter(kParam_Tempo));
+  if (sync) {
+    if (const auto host_tempo = usable(host.host_tempo())) {
+      const double difference = *host_tempo - current;
+      const double threshold = 0.001f;  // the f32 threshold, widened
+      if (difference < -threshold || difference > threshold) {
+        current = *host_tempo;
+        host.set_parameter(kParam_Tempo, static_cast<float>(current));
+        host.announce_parameter(kParam_Tempo);
+        return;
+      }
+    }
+  }
+  current = parameter;
+}
+
+float beats_per_sample(float sample_period, double tempo) {
+  return static_cast<float>(static_cast<double>(sample_period) * tempo * (1.0 / 60.0));
+}

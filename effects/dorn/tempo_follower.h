@@ -1,0 +1,32 @@
+#pragma once
+// The tempo in use: the Tempo parameter, or the host's tempo while Sync With
+// Host is on and the host reports one.
+
+#include "engine_host.h"
+
+constexpr double kDefaultTempo = 120.0;
+constexpr float kMinTempo = 20.0f;
+constexpr float kMaxTempo = 400.0f;
+
+class KV_Tempo_Follower {
+ public:
+  // Back to 120 BPM, sync off.
+  void restart();
+
+  // Control rate. Reads Sync With Host and Tempo; a host tempo that moved by
+  // more than 0.001 BPM becomes the tempo, is written to the Tempo parameter and
+  // announced once.
+  void update(KV_Engine_Host& host);
+
+  double current_tempo() const { return current; }
+  double tempo_parameter() const { return parameter; }
+  bool sync_with_host() const { return sync; }
+
+ private:
+  double current = kDefaultTempo;
+  double parameter = kDefaultTempo;
+  bool sync = false;
+};
+
+// (f32)(sample_period * tempo / 60), the arithmetic in double.
+float beats_per_sample(float sample_period, double tempo);

@@ -1,0 +1,428 @@
+#include <CoreFoundation/KVRunLoopTesting.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "dorn_unit_fixture.h"
+#include "sequence_shapes.h"
+
+namespace {
+
+std::string text(CFStringRef string) {
+  char buffer[128] = {};
+  CFStringGetCString(string, buffer, sizeof buffer, kCFStringEncodingUTF8);
+  return buffer;
+}
+
+_KV_Dorn_Bezier_Sequence shaped(float first_level) {
+  _KV_Dorn_Bezier_Sequence record;
+  init_sequence_header(record);
+  const float durations[] = {0.5f, 1.5f};
+  const float levels[] = {first_level, 1.0f, 0.25f};
+  build_linear_sequence(record, durations, levels, 2);
+  record.needs_update = 12;
+  record.segment_file_version = 2;
+  return record;
+}
+
+AudioUnitParameterInfo info_of(AudioUnit unit, AudioUnitParameterID id, AudioUnitScope scope, OSStatus& status) {
+  AudioUnitParameterInfo info{};
+  UInt32 size = sizeof info;
+  status = AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterInfo, scope, id, &info, &size);
+  return info;
+}
+
+std::vector<std::string> value_strings(AudioUnit unit, AudioUnitParameterID id, AudioUnitScope scope,
+                                       OSStatus& status) {
+  CFArrayRef strings = nullptr;
+  UInt32 size = sizeof strings;
+  status = AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterValueStrings, scope, id, &strings, &size);
+  std::vector<std::string> out;
+  if (status != noErr) return out;
+  for (CFIndex i = 0; i < CFArrayGetCount(strings); ++i)
+    out.push_back(text(static_cast<CFStringRef>(CFArrayGetValueAtIndex(strings, i))));
+  CFRelease(strings);
+  return out;
+}
+
+TEST_F(DornUnit, ParameterTable) {
+  struct Row {
+    AudioUnitParameterID id;
+    const char* name;
+    AudioUnitParameterUnit unit;
+    float min, max, default_value;
+  };
+  const Row rows[] = {
+      {0, "Output Level", kAudioUnitParameterUnit_LinearGain, 0, 1, 1},
+      {1, "Wet/Dry Mix", kAudioUnitParameterUnit_LinearGain, -1, 1, 1},
+      {2, "Sync With Host", kAudioUnitParameterUnit_Boolean, 0, 1, 0},
+      {3, "Tempo", kAudioUnitParameterUnit_BPM, 20, 400, 120},
+      {4, "Stereo Split", kAudioUnitParameterUnit_Boolean, 0, 1, 0},
+      {5, "Effect 1 Type", kAudioUnitParameterUnit_Indexed, 0, 5, 0},
+      {6, "Effect 1 Frequency", kAudioUnitParameterUnit_Hertz, 0, 16000, 800},
+      {7, "Effect 1 Resonance", kAudioUnitParameterUnit_Generic, 0, 1, 0.5f},
+      {8, "Effect 1 Drive", kAudioUnitParameterUnit_Generic, 0, 1, 0.333f},
+      {9, "Effect 1 Stages", kAudioUnitParameterUnit_Indexed, 0, 3, 0},
+      {10, "Effect 1 Formant", kAudioUnitParameterUnit_Indexed, 0, 9, 0},
+      {29, "Effect 5 Type", kAudioUnitParameterUnit_Indexed, 0, 5, 0},
+      {48, "Effect 8 Frequency", kAudioUnitParameterUnit_Hertz, 0, 16000, 800},
+      {52, "Effect 8 Formant", kAudioUnitParameterUnit_Indexed, 0, 9, 0},
+      {53, "Sequence 1 Type", kAudioUnitParameterUnit_Indexed, 0, 2, 0},
+      {60, "Sequence 8 Type", kAudioUnitParameterUnit_Indexed, 0, 2, 0},
+      {61, "Sequence 1 Mix Level", kAudioUnitParameterUnit_MixerFaderCurve1, 0, 1, 1},
+      {68, "Sequence 8 Mix Level", kAudioUnitParameterUnit_MixerFaderCurve1, 0, 1, 1},
+  };
+  for (const Row& row : rows) {
+    OSStatus status;
+    const auto info = info_of(unit, row.id, kAudioUnitScope_Global, status);
+    ASSERT_EQ(status, noErr) << row.id;
+    EXPECT_EQ(info.flags, kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_IsWritable |
+                              kAudioUnitParameterFlag_HasCFNameString);
+    EXPECT_EQ(std::string(info.name), row.name);
+    EXPECT_EQ(text(info.cfNameString), row.name);
+    EXPECT_EQ(info.unit, row.unit) << row.name;
+    EXPECT_EQ(info.minValue, row.min) << row.name;
+    EXPECT_EQ(info.maxValue, row.max) << row.name;
+    EXPECT_EQ(info.defaultValue, row.default_value) << row.name;
+    EXPECT_EQ(parameter(row.id), row.default_value) << row.name;
+  }
+  UInt32 size = 0;
+  Boolean writable = false;
+  ASSERT_EQ(AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, &size, &writable),
+            noErr);
+  EXPECT_EQ(size, 69 * sizeof(AudioUnitParameterID));
+  OSStatus status;
+  info_of(unit, 69, kAudioUnitScope_Global, status);
+  EXPECT_EQ(status, kAudioUnitErr_InvalidParameter);
+  info_of(unit, 3, kAudioUnitScope_Input, status);
+  EXPECT_NE(status, noErr);
+}
+
+TEST_F(DornUnit, ValueStrings) {
+  const std::vector<std::string> effect_types = {"None/Tremolo",     "Low Pass",         "Band Pass",
+                                                 "High Pass",        "Formant Low Pass", "Formant Band Pass"};
+  const std::vector<std::string> sequence_types = {"Off", "Level", "Curve"};
+  OSStatus status;
+  for (AudioUnitParameterID id : {5u, 11u, 47u}) {
+    EXPECT_EQ(value_strings(unit, id, kAudioUnitScope_Global, status), effect_types) << id;
+    EXPECT_EQ(status, noErr);
+  }
+  for (AudioUnitParameterID id : {53u, 60u}) EXPECT_EQ(value_strings(unit, id, kAudioUnitScope_Global, status), sequence_types);
+  for (AudioUnitParameterID id : {0u, 12u, 52u, 61u, 68u}) {
+    value_strings(unit, id, kAudioUnitScope_Global, status);
+    EXPECT_EQ(status, kAudioUnitErr_InvalidProperty) << id;
+  }
+}
+
+TEST_F(DornUnit, PropertyAnswers) {
+  UInt32 size = 0;
+  Boolean writable = true;
+  ASSERT_EQ(AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0, &size, &writable), noErr);
+  EXPECT_EQ(size, 16u);
+  EXPECT_FALSE(writable);
+  // The editor bundle is not among the resources yet.
+  AudioUnitCocoaViewInfo view{};
+  EXPECT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0, &view, &size), fnfErr);
+
+  ASSERT_EQ(AudioUnitGetPropertyInfo(unit, 80105, kAudioUnitScope_Global, 0, &size, &writable), noErr);
+  EXPECT_EQ(size, 6020u);
+  EXPECT_TRUE(writable);
+  EXPECT_NE(AudioUnitGetPropertyInfo(unit, 80109, kAudioUnitScope_Global, 0, &size, &writable), noErr);
+
+  AUChannelInfo channels[3] = {};
+  size = sizeof channels;
+  ASSERT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_SupportedNumChannels, kAudioUnitScope_Global, 0, channels,
+                                 &size),
+            noErr);
+  ASSERT_EQ(size, 2 * sizeof(AUChannelInfo));
+  EXPECT_EQ(channels[0].inChannels, 1);
+  EXPECT_EQ(channels[0].outChannels, 1);
+  EXPECT_EQ(channels[1].inChannels, 2);
+  EXPECT_EQ(channels[1].outChannels, 2);
+
+  Float64 seconds = -1;
+  size = sizeof seconds;
+  ASSERT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0, &seconds, &size), noErr);
+  EXPECT_EQ(seconds, 0.0);
+  ASSERT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_TailTime, kAudioUnitScope_Global, 0, &seconds, &size), noErr);
+  EXPECT_EQ(seconds, 0.001);
+  UInt32 version = 0;
+  ASSERT_EQ(AudioComponentGetVersion(component(), &version), noErr);
+  EXPECT_EQ(version, 0x20200u);
+}
+
+TEST_F(DornUnit, SequencePropertyRoundTripAndRefusals) {
+  const auto record = shaped(0.0f);
+  ASSERT_EQ(set_sequence(3, &record, sizeof record), noErr);
+  auto back = sequence(3);
+  EXPECT_EQ(std::memcmp(&back, &record, sizeof record), 0);
+
+  auto bad = shaped(0.5f);
+  EXPECT_EQ(set_sequence(3, &bad, sizeof bad - 4), kAudioUnitErr_InvalidPropertyValue);
+  for (float poison : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    bad = shaped(0.5f);
+    bad.segment_E[1] = poison;
+    EXPECT_EQ(set_sequence(3, &bad, sizeof bad), kAudioUnitErr_InvalidPropertyValue);
+    bad = shaped(0.5f);
+    bad.sequence_duration = -1.0f;
+    EXPECT_EQ(set_sequence(3, &bad, sizeof bad), kAudioUnitErr_InvalidPropertyValue);
+  }
+  back = sequence(3);
+  EXPECT_EQ(std::memcmp(&back, &record, sizeof record), 0);
+}
+
+TEST_F(DornUnit, SequencesSetBeforeTheFirstInitializeAreKept) {
+  const auto record = shaped(0.0f);
+  ASSERT_EQ(set_sequence(8, &record, sizeof record), noErr);
+  EXPECT_EQ(sequence(1).needs_update, -2);
+  configure(2, 512);
+  ASSERT_EQ(AudioUnitInitialize(unit), noErr);
+  auto back = sequence(8);
+  EXPECT_EQ(std::memcmp(&back, &record, sizeof record), 0);
+  const auto fresh = sequence(1);
+  EXPECT_EQ(fresh.needs_update, -1);
+  EXPECT_EQ(fresh.sequence_duration, 2.0f);
+}
+
+class DornState : public DornUnit {
+ protected:
+  void SetUp() override {
+    DornUnit::SetUp();
+    set_shaped_sequences();
+    for (AudioUnitPropertyID id = kSequenceProperty_1; id <= kSequenceProperty_8; ++id)
+      ASSERT_EQ(AudioUnitAddPropertyListener(unit, id, &DornState::heard, this), noErr);
+  }
+  // Sequence n starts at level n / 10.
+  void set_shaped_sequences() {
+    for (unsigned n = 1; n <= 8; ++n) {
+      auto record = shaped(0.1f * float(n));
+      ASSERT_EQ(set_sequence(n, &record, sizeof record), noErr);
+    }
+  }
+  static void heard(void* self, AudioUnit, AudioUnitPropertyID id, AudioUnitScope, AudioUnitElement) {
+    static_cast<DornState*>(self)->announced.push_back(id);
+  }
+  // A saved state whose sequence entries are cut to the first `keys`, the
+  // value of key `short_key` (if any) to 100 bytes.
+  CFMutableDictionaryRef edited_state(unsigned keys, unsigned short_key = 0) {
+    CFPropertyListRef saved = save_state();
+    auto state = CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(saved));
+    CFRelease(saved);
+    for (unsigned n = keys + 1; n <= 8; ++n) CFDictionaryRemoveValue(state, key(n));
+    if (short_key) {
+      const uint8_t bytes[100] = {};
+      CFDataRef data = CFDataCreate(nullptr, bytes, sizeof bytes);
+      CFDictionarySetValue(state, key(short_key), data);
+      CFRelease(data);
+    }
+    return state;
+  }
+  static CFStringRef key(unsigned n) {
+    static CFStringRef keys[9] = {};
+    if (!keys[n])
+      keys[n] = CFStringCreateWithCString(nullptr, ("kvl8_sequence_property_data_" + std::to_string(n)).c_str(),
+                                          kCFStringEncodingUTF8);
+    return keys[n];
+  }
+  void replace_all_sequences() {
+    for (unsigned n = 1; n <= 8; ++n) {
+      auto record = shaped(0.9f);
+      ASSERT_EQ(set_sequence(n, &record, sizeof record), noErr);
+    }
+    announced.clear();
+  }
+  std::vector<AudioUnitPropertyID> announced;
+};
+
+TEST_F(DornState, SavedSequencesAreBigEndianRecords) {
+  CFPropertyListRef state = save_state();
+  auto dictionary = static_cast<CFDictionaryRef>(state);
+  for (unsigned n = 1; n <= 8; ++n) {
+    auto data = static_cast<CFDataRef>(CFDictionaryGetValue(dictionary, key(n)));
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(CFGetTypeID(data), CFDataGetTypeID());
+    ASSERT_EQ(CFDataGetLength(data), 6020);
+    const auto record = sequence(n);
+    uint32_t words[1505];
+    std::memcpy(words, &record, sizeof words);
+    const uint8_t* bytes = CFDataGetBytePtr(data);
+    for (unsigned w = 0; w < 1505; ++w) {
+      const uint32_t big = uint32_t(bytes[4 * w]) << 24 | uint32_t(bytes[4 * w + 1]) << 16 |
+                           uint32_t(bytes[4 * w + 2]) << 8 | bytes[4 * w + 3];
+      ASSERT_EQ(big, words[w]) << "sequence " << n << " word " << w;
+    }
+  }
+  CFRelease(state);
+}
+
+TEST_F(DornState, RestoreGivesEveryRecordBackAndAnnouncesThemInOrder) {
+  std::vector<_KV_Dorn_Bezier_Sequence> saved;
+  for (unsigned n = 1; n <= 8; ++n) saved.push_back(sequence(n));
+  CFPropertyListRef state = save_state();
+  replace_all_sequences();
+  ASSERT_EQ(restore_state(state), noErr);
+  CFRelease(state);
+  EXPECT_EQ(announced, (std::vector<AudioUnitPropertyID>{80101, 80102, 80103, 80104, 80105, 80106, 80107, 80108}));
+  for (unsigned n = 1; n <= 8; ++n) {
+    auto back = sequence(n);
+    EXPECT_EQ(back.needs_update, -1);
+    back.needs_update = saved[n - 1].needs_update;
+    EXPECT_EQ(std::memcmp(&back, &saved[n - 1], sizeof back), 0) << n;
+  }
+}
+
+TEST_F(DornState, RestoreStopsAtTheFirstBadKey) {
+  struct Case {
+    unsigned keys, short_key, restored;
+  };
+  for (const Case c : {Case{0, 0, 0}, Case{3, 0, 3}, Case{8, 2, 1}}) {
+    set_shaped_sequences();
+    set_parameter(3, 150.0f);
+    CFMutableDictionaryRef state = edited_state(c.keys, c.short_key);
+    set_parameter(3, 90.0f);
+    replace_all_sequences();
+    EXPECT_EQ(restore_state(state), kAudioUnitErr_InvalidPropertyValue);
+    CFRelease(state);
+    EXPECT_EQ(parameter(3), 150.0f) << "parameters come back first";
+    EXPECT_EQ(announced.size(), c.restored);
+    for (unsigned n = 1; n <= 8; ++n)
+      EXPECT_EQ(sequence(n).segment_H[0], n <= c.restored ? 0.1f * float(n) : 0.9f) << c.keys << " " << n;
+  }
+}
+
+TEST_F(DornState, UnplayableSavedRecordIsRefused) {
+  CFMutableDictionaryRef state = edited_state(8);
+  auto record = shaped(0.5f);
+  record.one_over_C[0] = std::numeric_limits<float>::infinity();
+  uint8_t bytes[6020];
+  sequence_record_to_big_endian(record, bytes);
+  CFDataRef data = CFDataCreate(nullptr, bytes, sizeof bytes);
+  CFDictionarySetValue(state, key(1), data);
+  CFRelease(data);
+  replace_all_sequences();
+  EXPECT_EQ(restore_state(state), kAudioUnitErr_InvalidPropertyValue);
+  CFRelease(state);
+  EXPECT_TRUE(announced.empty());
+  EXPECT_EQ(sequence(1).segment_H[0], 0.9f);
+}
+
+void count_events(void* events, void*, const AudioUnitEvent* event, UInt64, AudioUnitParameterValue) {
+  static_cast<std::vector<AudioUnitParameterID>*>(events)->push_back(event->mArgument.mParameter.mParameterID);
+}
+
+TEST_F(DornUnit, ResetAnnouncesEveryParameterInOrder) {
+  std::vector<AudioUnitParameterID> events;
+  AUEventListenerRef listener = nullptr;
+  ASSERT_EQ(AUEventListenerCreate(&count_events, &events, CFRunLoopGetCurrent(), kCFRunLoopDefaultMode, 0.0f, 0.0f,
+                                  &listener),
+            noErr);
+  for (AudioUnitParameterID id = 0; id < 69; ++id) {
+    AudioUnitEvent event{};
+    event.mEventType = kAudioUnitEvent_ParameterValueChange;
+    event.mArgument.mParameter = {unit, id, kAudioUnitScope_Global, 0};
+    ASSERT_EQ(AUEventListenerAddEventType(listener, nullptr, &event), noErr);
+  }
+  configure(2, 512);
+  ASSERT_EQ(AudioUnitInitialize(unit), noErr);
+  KVRunLoopRunPending();
+  events.clear();
+  ASSERT_EQ(AudioUnitReset(unit, kAudioUnitScope_Global, 0), noErr);
+  KVRunLoopRunPending();
+  std::vector<AudioUnitParameterID> all(69);
+  for (AudioUnitParameterID id = 0; id < 69; ++id) all[id] = id;
+  EXPECT_EQ(events, all);
+  AUListenerDispose(listener);
+}
+
+OSStatus host_at_130(void*, Float64* beat, Float64* tempo) {
+  if (beat) *beat = 0.0;
+  if (tempo) *tempo = 130.0;
+  return noErr;
+}
+
+TEST_F(DornUnit, FollowsTheHostTempoWithOneTempoEvent) {
+  std::vector<AudioUnitParameterID> events;
+  AUEventListenerRef listener = nullptr;
+  ASSERT_EQ(AUEventListenerCreate(&count_events, &events, CFRunLoopGetCurrent(), kCFRunLoopDefaultMode, 0.0f, 0.0f,
+                                  &listener),
+            noErr);
+  AudioUnitEvent event{};
+  event.mEventType = kAudioUnitEvent_ParameterValueChange;
+  event.mArgument.mParameter = {unit, 3, kAudioUnitScope_Global, 0};
+  ASSERT_EQ(AUEventListenerAddEventType(listener, nullptr, &event), noErr);
+  HostCallbackInfo callbacks{};
+  callbacks.beatAndTempoProc = &host_at_130;
+  ASSERT_EQ(AudioUnitSetProperty(unit, kAudioUnitProperty_HostCallbacks, kAudioUnitScope_Global, 0, &callbacks,
+                                 sizeof callbacks),
+            noErr);
+  set_parameter(2, 1.0f);
+  configure(2, 512);
+  ASSERT_EQ(AudioUnitInitialize(unit), noErr);
+  KVRunLoopRunPending();
+  events.clear();
+  for (int call = 0; call < 12; ++call) render(512);
+  KVRunLoopRunPending();
+  EXPECT_EQ(parameter(3), 130.0f);
+  EXPECT_EQ(events, std::vector<AudioUnitParameterID>{3});
+  AUListenerDispose(listener);
+}
+
+TEST_F(DornUnit, RendersTheMixInMonoAndStereo) {
+  // Slot 1 (a pass-through) at Level 0.5, wet 0.5: out = (0.5 * 0.5 x + 0.5 x) * 0.8.
+  for (UInt32 channels : {1u, 2u}) {
+    TearDown();
+    SetUp();
+    set_parameter(53, 1.0f);
+    set_parameter(61, 0.5f);
+    set_parameter(1, 0.5f);
+    set_parameter(0, 0.8f);
+    configure(channels, 256);
+    ASSERT_EQ(AudioUnitInitialize(unit), noErr);
+    const auto out = render(100);
+    for (float x : out[0]) ASSERT_FLOAT_EQ(x, 0.6f);
+    if (channels == 2) {
+      for (float x : out[1]) ASSERT_FLOAT_EQ(x, 0.3f);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+CFPropertyListRef read_preset(const char* path) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) return nullptr;
+  std::vector<uint8_t> bytes;
+  for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(uint8_t(c));
+  std::fclose(file);
+  CFDataRef data = CFDataCreate(nullptr, bytes.data(), CFIndex(bytes.size()));
+  CFPropertyListRef list = CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr);
+  CFRelease(data);
+  return list;
+}
+
+TEST_F(DornUnit, ShippedPresetRestoresCurveAndLevelSequences) {
+  CFPropertyListRef preset = read_preset(KV_DORN_DEMO_PRESET);
+  ASSERT_NE(preset, nullptr);
+  configure(2, 512);
+  ASSERT_EQ(AudioUnitInitialize(unit), noErr);
+  EXPECT_EQ(restore_state(preset), noErr);
+  CFRelease(preset);
+  bool curve = false, level = false;
+  for (AudioUnitParameterID id = 53; id <= 60; ++id) {
+    curve = curve || parameter(id) == 2.0f;
+    level = level || parameter(id) == 1.0f;
+  }
+  EXPECT_TRUE(curve);
+  EXPECT_TRUE(level);
+  EXPECT_GT(sequence(1).number_of_segments, 1u);
+  const auto out = render(512);
+  for (float x : out[0]) ASSERT_TRUE(std::isfinite(x));
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#pragma once
+// A plug-in stand-in for the engine tests: parameters in atomics, the
+// announcements in order, a host tempo to report, and slot effects that scale
+// their input by a known gain and count their blocks.
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "sequencer_engine.h"
+
+constexpr KV_Engine_Layout kTestLayout{69, 53, 61};
+
+class Fake_Host : public KV_Engine_Host {
+ public:
+  Fake_Host() {
+    for (auto& p : parameters) p.store(0.0f);
+    parameters[kParam_OutputLevel] = 1.0f;
+    parameters[kParam_WetDryMix] = 1.0f;
+    parameters[kParam_Tempo] = 120.0f;
+    for (unsigned k = 0; k < 8; ++k) parameters[61 + k] = 1.0f;
+  }
+  float parameter(unsigned id) override { return parameters[id].load(); }
+  void set_parameter(unsigned id, float value) override { parameters[id].store(value); }
+  void announce_parameter(unsigned id) override {
+    std::lock_guard lock(mutex);
+    announced.push_back(id);
+  }
+  std::optional<double> host_tempo() override {
+    std::lock_guard lock(mutex);
+    return reported_tempo;
+  }
+
+  std::atomic<float> parameters[69];
+  std::mutex mutex;
+  std::vector<unsigned> announced;
+  std::optional<double> reported_tempo;
+};
+
+class Gain_Effect_Mono : public KV_Pass_Effect_Mono {
+ public:
+  Gain_Effect_Mono(float sample_period, float g) : KV_Pass_Effect_Mono(sample_period), gain(g) {}
+  void process_block(float* io, unsigned n) override {
+    ++blocks;
+    for (unsigned i = 0; i < n; ++i) io[i] *= gain;
+  }
+  float gain;
+  int blocks = 0;
+};
+
+class Gain_Effect_Stereo : public KV_Pass_Effect_Stereo {
+ public:
+  Gain_Effect_Stereo(float sample_period, float g) : KV_Pass_Effect_Stereo(sample_period), gain(g) {}
+  void process_block(float* left, float* right, unsigned n) override {
+    ++blocks;
+    for (unsigned i = 0; i < n; ++i) {
+      left[i] *= gain;
+      right[i] *= gain;
+    }
+  }
+  float gain;
+  int blocks = 0;
+};
+
+// Slot k runs a gain of k + 2, so every slot's share of the mix is told apart.
+class Gain_Slot_Effects : public KV_Slot_Effects {
+ public:
+  void create_effects(float sample_period) override {
+    for (unsigned k = 0; k < 8; ++k) {
+      mono.push_back(std::make_unique<Gain_Effect_Mono>(sample_period, float(k + 2)));
+      stereo.push_back(std::make_unique<Gain_Effect_Stereo>(sample_period, float(k + 2)));
+    }
+  }
+  void set_sample_period(float sample_period) override {
+    for (auto& e : mono) e->set_sample_period(sample_period);
+    for (auto& e : stereo) e->set_sample_period(sample_period);
+  }
+  void configure_effect_slots(KV_Engine_Host&, KV_Slot_Routing& routing) override {
+    ++configurations;
+    for (unsigned k = 0; k < 8; ++k) {
+      routing.mono[k] = mono[k].get();
+      routing.stereo[k] = stereo[k].get();
+    }
+  }
+  std::vector<std::unique_ptr<Gain_Effect_Mono>> mono;
+  std::vector<std::unique_ptr<Gain_Effect_Stereo>> stereo;
+  int configurations = 0;
+};
+
+using Dorn_Engine = KV_Sequencer_Engine<_KV_Dorn_Bezier_Sequence>;
