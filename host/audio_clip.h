@@ -5,7 +5,7 @@
 
 namespace kvhost {
 
-// A whole piece of audio in memory, one vector of samples per channel (all the same length).
+// A whole recording in memory, one vector of samples per channel (all the same length).
 struct AudioClip {
     double sample_rate = 44100.0;
     std::vector<std::vector<float>> channels;

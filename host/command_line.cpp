@@ -26,12 +26,12 @@ CommandLine::CommandLine(std::string command, const std::vector<std::string>& wo
             name = word.substr(0, equals);
             inline_value = word.substr(equals + 1);
         }
-        auto spec = std::find_if(options.begin(), options.end(),
+        auto known = std::find_if(options.begin(), options.end(),
                                  [&](const OptionSpec& option) { return option.name == name; });
-        if (spec == options.end())
+        if (known == options.end())
             throw HostError(command_ + ": unknown option " + name);
         auto& stored = values_[name];
-        if (spec->kind == OptionSpec::Kind::Flag) {
+        if (known->kind == OptionSpec::Kind::Flag) {
             if (inline_value)
                 throw HostError(command_ + ": option " + name + " takes no value");
             stored.emplace_back();
@@ -42,7 +42,7 @@ CommandLine::CommandLine(std::string command, const std::vector<std::string>& wo
                 throw HostError(command_ + ": option " + name + " needs a value");
             inline_value = words[++i];
         }
-        if (spec->kind == OptionSpec::Kind::Value && !stored.empty())
+        if (known->kind == OptionSpec::Kind::Value && !stored.empty())
             throw HostError(command_ + ": option " + name + " given twice");
         stored.push_back(*inline_value);
     }
