@@ -5,6 +5,7 @@
 // the product hands it the parameters and the host's tempo (KV_Engine_Host)
 // and its own slot effects (KV_Slot_Effects).
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -61,7 +62,7 @@ class KV_Sequencer_Engine {
 
   // Observers for the product and for tests; read them on the render thread
   // or while no render runs.
-  uint32_t output_channels() const { return channels; }
+  uint32_t output_channels() const { return channels.load(std::memory_order_relaxed); }
   bool is_allocated() const { return allocated; }
   double beat_position() const { return beat; }
   float beats_per_sample() const { return beat_step; }
@@ -92,7 +93,7 @@ class KV_Sequencer_Engine {
   std::unique_ptr<KV_Block_Buffers> blocks;
   std::unique_ptr<KV_Pass_Effect_Stereo> pass_stereo;
   std::unique_ptr<KV_Pass_Effect_Mono> pass_mono;
-  uint32_t channels = 0;
+  std::atomic<uint32_t> channels{0};  // read by the render entry before it enters the gate
   bool allocated = false;
   double sample_rate_in_use = 0.0;
   float period = 0.0f;

@@ -1,5 +1,5 @@
 // The plug-in renders on one thread while another sets sequences, parameters
-// and saved state through the Audio Unit API; under ThreadSanitizer this
+// and saved state and resets it through the Audio Unit API; under ThreadSanitizer this
 // shows that the render thread's hand-offs are clean.
 #include <atomic>
 #include <cmath>
@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST_F(DornUnit, RenderWhileAnotherThreadSetsSequencesParametersAndState) {
+TEST_F(DornUnit, RenderWhileAnotherThreadWritesAndResets) {
   configure(2, 256);
   set_parameter(53, 2.0f);
   set_parameter(54, 1.0f);
@@ -34,6 +34,7 @@ TEST_F(DornUnit, RenderWhileAnotherThreadSetsSequencesParametersAndState) {
       AudioUnitSetParameter(unit, 61 + i % 8, kAudioUnitScope_Global, 0, float(i % 4) / 3.0f, 0);
       AudioUnitSetParameter(unit, 4, kAudioUnitScope_Global, 0, float(i % 7 == 0), 0);
       if (i % 16 == 0) restore_state(state);
+      if (i % 64 == 0) AudioUnitReset(unit, kAudioUnitScope_Global, 0);
     }
   });
   while (!writing) std::this_thread::yield();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dorn_unit_fixture.h"
+#include "sequence_evaluator.h"
 #include "sequence_shapes.h"
 
 namespace {
@@ -369,6 +370,25 @@ TEST_F(DornUnit, FollowsTheHostTempoWithOneTempoEvent) {
   EXPECT_EQ(parameter(3), 130.0f);
   EXPECT_EQ(events, std::vector<AudioUnitParameterID>{3});
   AUListenerDispose(listener);
+}
+
+TEST_F(DornUnit, InitializeTakesTheNewSampleRate) {
+  _KV_Dorn_Bezier_Sequence ramp;
+  init_sequence_header(ramp);
+  const float durations[] = {1.0f, 1.0f}, levels[] = {0.0f, 1.0f, 0.0f};
+  build_linear_sequence(ramp, durations, levels, 2);
+  ASSERT_EQ(set_sequence(1, &ramp, sizeof ramp), noErr);
+  set_parameter(53, 2.0f);
+  configure(1, 512, 44100.0);
+  ASSERT_EQ(AudioUnitInitialize(unit), noErr);
+  ASSERT_EQ(AudioUnitUninitialize(unit), noErr);
+  configure(1, 512, 96000.0);
+  ASSERT_EQ(AudioUnitInitialize(unit), noErr);
+  const auto out = render(512);
+  std::vector<float> envelope(512);
+  const float step = float(double(1.0f / 96000.0f) * 120.0 * (1.0 / 60.0));
+  evaluate_sequence(ramp, 0.0, step, envelope.data(), 512);
+  EXPECT_EQ(out[0], envelope);
 }
 
 TEST_F(DornUnit, RendersTheMixInMonoAndStereo) {
