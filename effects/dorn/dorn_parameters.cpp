@@ -1,5 +1,7 @@
 #include "dorn_parameters.h"
 
+#include <AudioToolbox/AudioToolbox.h>
+
 #include "dorn_slot_effects.h"
 
 const KV_Parameter_Row kDornParameters[kDornParameterCount] = {
@@ -95,9 +97,13 @@ const char* const kDornParameterNames[kDornParameterCount] = {
     "Sequence 8 Mix Level",
 };
 
-bool is_dorn_effect_type(unsigned id) {
-  return id >= kDornSlotParameterBase && id < kDornSequenceTypeId &&
-         (id - kDornSlotParameterBase) % kDornSlotParameterCount == 0;
+KV_Value_Strings dorn_value_strings(unsigned id) {
+  static const char* const effect_types[] = {"None/Tremolo", "Low Pass",         "Band Pass",
+                                             "High Pass",    "Formant Low Pass", "Formant Band Pass"};
+  static const char* const sequence_types[] = {"Off", "Level", "Curve"};
+  const bool effect_type = id >= kDornSlotParameterBase && id < kDornSequenceTypeId &&
+                           (id - kDornSlotParameterBase) % kDornSlotParameterCount == 0;
+  if (effect_type) return {effect_types, 6};
+  if (id >= kDornSequenceTypeId && id < kDornSequenceMixLevelId) return {sequence_types, 3};
+  return {nullptr, 0};
 }
-
-bool is_dorn_sequence_type(unsigned id) { return id >= kDornSequenceTypeId && id < kDornSequenceMixLevelId; }
