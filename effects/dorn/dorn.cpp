@@ -6,8 +6,8 @@
 namespace {
 
 const KV_Product_Description kDornDescription = {
-    kDornParameters,     kDornParameterNames, kDornEngineLayout, &dorn_value_strings,
-    KV_BUNDLE_IDENTIFIER, "DornViewFactory",  0x20200,
+    kDornParameters,      kDornParameterNames, kDornEngineLayout, &dorn_value_strings,
+    KV_BUNDLE_IDENTIFIER, "DornViewFactory",   0x20200,
 };
 
 }  // namespace

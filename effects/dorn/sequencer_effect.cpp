@@ -62,10 +62,14 @@ OSStatus KV_Sequencer_Effect<Record>::Version() {
 }
 
 template <class Record>
-double KV_Sequencer_Effect<Record>::output_sample_rate() { return GetOutput(0)->GetStreamFormat().mSampleRate; }
+double KV_Sequencer_Effect<Record>::output_sample_rate() {
+  return GetOutput(0)->GetStreamFormat().mSampleRate;
+}
 
 template <class Record>
-UInt32 KV_Sequencer_Effect<Record>::output_channel_count() { return GetOutput(0)->GetStreamFormat().mChannelsPerFrame; }
+UInt32 KV_Sequencer_Effect<Record>::output_channel_count() {
+  return GetOutput(0)->GetStreamFormat().mChannelsPerFrame;
+}
 
 template <class Record>
 OSStatus KV_Sequencer_Effect<Record>::Initialize() {
@@ -82,8 +86,8 @@ OSStatus KV_Sequencer_Effect<Record>::Reset(AudioUnitScope, AudioUnitElement) {
 }
 
 template <class Record>
-OSStatus KV_Sequencer_Effect<Record>::GetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, UInt32& size,
-                               Boolean& writable) {
+OSStatus KV_Sequencer_Effect<Record>::GetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope,
+                                                      AudioUnitElement element, UInt32& size, Boolean& writable) {
   if (scope == kAudioUnitScope_Global) {
     if (id == kAudioUnitProperty_CocoaUI) {
       size = sizeof(AudioUnitCocoaViewInfo);
@@ -100,7 +104,8 @@ OSStatus KV_Sequencer_Effect<Record>::GetPropertyInfo(AudioUnitPropertyID id, Au
 }
 
 template <class Record>
-OSStatus KV_Sequencer_Effect<Record>::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, void* data) {
+OSStatus KV_Sequencer_Effect<Record>::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope,
+                                                  AudioUnitElement element, void* data) {
   if (scope == kAudioUnitScope_Global) {
     if (id == kAudioUnitProperty_CocoaUI) {
       CFStringRef bundle_identifier =
@@ -122,7 +127,7 @@ OSStatus KV_Sequencer_Effect<Record>::GetProperty(AudioUnitPropertyID id, AudioU
     if (is_sequence_property(id)) {
       Record record;
       sequencer->sequences().get(id - kSequenceProperty_1, record);
-      std::memcpy(data, &record, UInt32(sizeof(Record)));
+      std::memcpy(data, &record, sizeof record);
       return noErr;
     }
   }
@@ -130,17 +135,21 @@ OSStatus KV_Sequencer_Effect<Record>::GetProperty(AudioUnitPropertyID id, AudioU
 }
 
 template <class Record>
-OSStatus KV_Sequencer_Effect<Record>::SetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, const void* data,
-                           UInt32 size) {
+OSStatus KV_Sequencer_Effect<Record>::SetProperty(AudioUnitPropertyID id, AudioUnitScope scope,
+                                                  AudioUnitElement element, const void* data, UInt32 size) {
   if (scope == kAudioUnitScope_Global && is_sequence_property(id))
-    return sequencer->sequences().set(id - kSequenceProperty_1, data, size) ? OSStatus(noErr) : OSStatus(kAudioUnitErr_InvalidPropertyValue);
+    return sequencer->sequences().set(id - kSequenceProperty_1, data, size)
+               ? OSStatus(noErr)
+               : OSStatus(kAudioUnitErr_InvalidPropertyValue);
   return AUEffectBase::SetProperty(id, scope, element, data, size);
 }
 
 template <class Record>
-OSStatus KV_Sequencer_Effect<Record>::GetParameterInfo(AudioUnitScope scope, AudioUnitParameterID id, AudioUnitParameterInfo& info) {
+OSStatus KV_Sequencer_Effect<Record>::GetParameterInfo(AudioUnitScope scope, AudioUnitParameterID id,
+                                                       AudioUnitParameterInfo& info) {
   info.flags = kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_IsWritable;
-  if (scope != kAudioUnitScope_Global || id >= description.layout.parameter_count) return kAudioUnitErr_InvalidParameter;
+  if (scope != kAudioUnitScope_Global || id >= description.layout.parameter_count)
+    return kAudioUnitErr_InvalidParameter;
   const KV_Parameter_Row& row = description.parameters[id];
   info.cfNameString = parameter_names[id];
   info.flags |= kAudioUnitParameterFlag_HasCFNameString;
@@ -154,7 +163,8 @@ OSStatus KV_Sequencer_Effect<Record>::GetParameterInfo(AudioUnitScope scope, Aud
 }
 
 template <class Record>
-OSStatus KV_Sequencer_Effect<Record>::GetParameterValueStrings(AudioUnitScope scope, AudioUnitParameterID id, CFArrayRef* strings) {
+OSStatus KV_Sequencer_Effect<Record>::GetParameterValueStrings(AudioUnitScope scope, AudioUnitParameterID id,
+                                                               CFArrayRef* strings) {
   if (scope != kAudioUnitScope_Global) return kAudioUnitErr_InvalidProperty;
   if (strings == nullptr) return noErr;
   const KV_Value_Strings values = description.value_strings(id);
@@ -173,10 +183,10 @@ OSStatus KV_Sequencer_Effect<Record>::SaveState(CFPropertyListRef* state) {
   const OSStatus result = AUEffectBase::SaveState(state);
   if (result != noErr) return result;
   auto dictionary = static_cast<CFMutableDictionaryRef>(const_cast<void*>(*state));
-  uint8_t saved[UInt32(sizeof(Record))];
+  uint8_t saved[sizeof(Record)];
   for (unsigned k = 0; k < kSequenceCount; ++k) {
     sequencer->sequences().save(k, saved);
-    CFDataRef data = CFDataCreate(nullptr, saved, UInt32(sizeof(Record)));
+    CFDataRef data = CFDataCreate(nullptr, saved, sizeof saved);
     if (data == nullptr) {
       // A state missing some sequences is no state: nothing half-built reaches the host.
       CFRelease(*state);
@@ -208,13 +218,19 @@ OSStatus KV_Sequencer_Effect<Record>::RestoreState(CFPropertyListRef state) {
 }
 
 template <class Record>
-Float64 KV_Sequencer_Effect<Record>::GetLatency() { return 0.0; }
+Float64 KV_Sequencer_Effect<Record>::GetLatency() {
+  return 0.0;
+}
 
 template <class Record>
-Float64 KV_Sequencer_Effect<Record>::GetTailTime() { return 0.001; }
+Float64 KV_Sequencer_Effect<Record>::GetTailTime() {
+  return 0.001;
+}
 
 template <class Record>
-bool KV_Sequencer_Effect<Record>::SupportsTail() { return true; }
+bool KV_Sequencer_Effect<Record>::SupportsTail() {
+  return true;
+}
 
 template <class Record>
 UInt32 KV_Sequencer_Effect<Record>::SupportedNumChannels(const AUChannelInfo** info) {
@@ -223,8 +239,8 @@ UInt32 KV_Sequencer_Effect<Record>::SupportedNumChannels(const AUChannelInfo** i
 }
 
 template <class Record>
-OSStatus KV_Sequencer_Effect<Record>::ProcessBufferLists(AudioUnitRenderActionFlags& flags, const AudioBufferList& in, AudioBufferList& out,
-                                  UInt32 frames) {
+OSStatus KV_Sequencer_Effect<Record>::ProcessBufferLists(AudioUnitRenderActionFlags& flags, const AudioBufferList& in,
+                                                         AudioBufferList& out, UInt32 frames) {
   if (sequencer->output_channels() == 1) {
     float* in_mono = channel(in, 0, frames);
     float* out_mono = channel(out, 0, frames);
@@ -247,19 +263,25 @@ OSStatus KV_Sequencer_Effect<Record>::ProcessBufferLists(AudioUnitRenderActionFl
 }
 
 template <class Record>
-void KV_Sequencer_Effect<Record>::process_mono(const float* in, float* out, UInt32 frames) { sequencer->render_mono(in, out, frames); }
+void KV_Sequencer_Effect<Record>::process_mono(const float* in, float* out, UInt32 frames) {
+  sequencer->render_mono(in, out, frames);
+}
 
 template <class Record>
-void KV_Sequencer_Effect<Record>::process_stereo(const float* in_left, float* out_left, const float* in_right, float* out_right,
-                          UInt32 frames) {
+void KV_Sequencer_Effect<Record>::process_stereo(const float* in_left, float* out_left, const float* in_right,
+                                                 float* out_right, UInt32 frames) {
   sequencer->render_stereo(in_left, in_right, out_left, out_right, frames);
 }
 
 template <class Record>
-float KV_Sequencer_Effect<Record>::parameter(unsigned id) { return Globals()->GetParameter(id); }
+float KV_Sequencer_Effect<Record>::parameter(unsigned id) {
+  return Globals()->GetParameter(id);
+}
 
 template <class Record>
-void KV_Sequencer_Effect<Record>::set_parameter(unsigned id, float value) { Globals()->SetParameter(id, value); }
+void KV_Sequencer_Effect<Record>::set_parameter(unsigned id, float value) {
+  Globals()->SetParameter(id, value);
+}
 
 template <class Record>
 void KV_Sequencer_Effect<Record>::announce_parameter(unsigned id) {
@@ -274,9 +296,8 @@ void KV_Sequencer_Effect<Record>::announce_parameter(unsigned id) {
 
 template <class Record>
 std::optional<double> KV_Sequencer_Effect<Record>::host_tempo() {
-  if (mHostCallbackInfo.beatAndTempoProc == nullptr) return std::nullopt;
   Float64 beat = 0.0, tempo = 0.0;
-  if (mHostCallbackInfo.beatAndTempoProc(mHostCallbackInfo.hostUserData, &beat, &tempo) != noErr) return std::nullopt;
+  if (CallHostBeatAndTempo(&beat, &tempo) != noErr) return std::nullopt;
   return tempo;
 }
 

@@ -55,8 +55,7 @@ class KV_Sequencer_Engine {
   // Render thread; the output may be the input. Silence before the first
   // initialize and while another thread rebuilds the engine.
   void render_mono(const float* in, float* out, uint32_t frames);
-  void render_stereo(const float* in_left, const float* in_right, float* out_left, float* out_right,
-                     uint32_t frames);
+  void render_stereo(const float* in_left, const float* in_right, float* out_left, float* out_right, uint32_t frames);
 
   KV_Sequence_Store<Record>& sequences() { return store; }
 

@@ -93,8 +93,9 @@ TEST_F(DornUnit, ParameterTable) {
   }
   UInt32 size = 0;
   Boolean writable = false;
-  ASSERT_EQ(AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, &size, &writable),
-            noErr);
+  ASSERT_EQ(
+      AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, &size, &writable),
+      noErr);
   EXPECT_EQ(size, 69 * sizeof(AudioUnitParameterID));
   OSStatus status;
   info_of(unit, 69, kAudioUnitScope_Global, status);
@@ -104,15 +105,16 @@ TEST_F(DornUnit, ParameterTable) {
 }
 
 TEST_F(DornUnit, ValueStrings) {
-  const std::vector<std::string> effect_types = {"None/Tremolo",     "Low Pass",         "Band Pass",
-                                                 "High Pass",        "Formant Low Pass", "Formant Band Pass"};
+  const std::vector<std::string> effect_types = {"None/Tremolo", "Low Pass",         "Band Pass",
+                                                 "High Pass",    "Formant Low Pass", "Formant Band Pass"};
   const std::vector<std::string> sequence_types = {"Off", "Level", "Curve"};
   OSStatus status;
   for (AudioUnitParameterID id : {5u, 11u, 47u}) {
     EXPECT_EQ(value_strings(unit, id, kAudioUnitScope_Global, status), effect_types) << id;
     EXPECT_EQ(status, noErr);
   }
-  for (AudioUnitParameterID id : {53u, 60u}) EXPECT_EQ(value_strings(unit, id, kAudioUnitScope_Global, status), sequence_types);
+  for (AudioUnitParameterID id : {53u, 60u})
+    EXPECT_EQ(value_strings(unit, id, kAudioUnitScope_Global, status), sequence_types);
   for (AudioUnitParameterID id : {0u, 12u, 52u, 61u, 68u}) {
     value_strings(unit, id, kAudioUnitScope_Global, status);
     EXPECT_EQ(status, kAudioUnitErr_InvalidProperty) << id;
@@ -122,7 +124,8 @@ TEST_F(DornUnit, ValueStrings) {
 TEST_F(DornUnit, PropertyAnswers) {
   UInt32 size = 0;
   Boolean writable = true;
-  ASSERT_EQ(AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0, &size, &writable), noErr);
+  ASSERT_EQ(AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0, &size, &writable),
+            noErr);
   EXPECT_EQ(size, 16u);
   EXPECT_FALSE(writable);
   // The editor bundle is not among the resources yet.
@@ -136,9 +139,9 @@ TEST_F(DornUnit, PropertyAnswers) {
 
   AUChannelInfo channels[3] = {};
   size = sizeof channels;
-  ASSERT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_SupportedNumChannels, kAudioUnitScope_Global, 0, channels,
-                                 &size),
-            noErr);
+  ASSERT_EQ(
+      AudioUnitGetProperty(unit, kAudioUnitProperty_SupportedNumChannels, kAudioUnitScope_Global, 0, channels, &size),
+      noErr);
   ASSERT_EQ(size, 2 * sizeof(AUChannelInfo));
   EXPECT_EQ(channels[0].inChannels, 1);
   EXPECT_EQ(channels[0].outChannels, 1);
