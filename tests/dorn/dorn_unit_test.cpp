@@ -50,37 +50,44 @@ std::vector<std::string> value_strings(AudioUnit unit, AudioUnitParameterID id, 
   return out;
 }
 
+struct Row {
+  std::string name;
+  AudioUnitParameterUnit unit;
+  float min, max, default_value;
+};
+
+// The table by its rules: five globals, six parameters per slot, then the
+// sequence types and mix levels.
+Row expected_row(AudioUnitParameterID id) {
+  const Row globals[] = {{"Output Level", kAudioUnitParameterUnit_LinearGain, 0, 1, 1},
+                         {"Wet/Dry Mix", kAudioUnitParameterUnit_LinearGain, -1, 1, 1},
+                         {"Sync With Host", kAudioUnitParameterUnit_Boolean, 0, 1, 0},
+                         {"Tempo", kAudioUnitParameterUnit_BPM, 20, 400, 120},
+                         {"Stereo Split", kAudioUnitParameterUnit_Boolean, 0, 1, 0}};
+  const Row slot[] = {{"Type", kAudioUnitParameterUnit_Indexed, 0, 5, 0},
+                      {"Frequency", kAudioUnitParameterUnit_Hertz, 0, 16000, 800},
+                      {"Resonance", kAudioUnitParameterUnit_Generic, 0, 1, 0.5f},
+                      {"Drive", kAudioUnitParameterUnit_Generic, 0, 1, 0.333f},
+                      {"Stages", kAudioUnitParameterUnit_Indexed, 0, 3, 0},
+                      {"Formant", kAudioUnitParameterUnit_Indexed, 0, 9, 0}};
+  if (id < 5) return globals[id];
+  if (id < 53) {
+    Row row = slot[(id - 5) % 6];
+    row.name = "Effect " + std::to_string((id - 5) / 6 + 1) + " " + row.name;
+    return row;
+  }
+  if (id < 61) return {"Sequence " + std::to_string(id - 52) + " Type", kAudioUnitParameterUnit_Indexed, 0, 2, 0};
+  return {"Sequence " + std::to_string(id - 60) + " Mix Level", kAudioUnitParameterUnit_MixerFaderCurve1, 0, 1, 1};
+}
+
 TEST_F(DornUnit, ParameterTable) {
-  struct Row {
-    AudioUnitParameterID id;
-    const char* name;
-    AudioUnitParameterUnit unit;
-    float min, max, default_value;
-  };
-  const Row rows[] = {
-      {0, "Output Level", kAudioUnitParameterUnit_LinearGain, 0, 1, 1},
-      {1, "Wet/Dry Mix", kAudioUnitParameterUnit_LinearGain, -1, 1, 1},
-      {2, "Sync With Host", kAudioUnitParameterUnit_Boolean, 0, 1, 0},
-      {3, "Tempo", kAudioUnitParameterUnit_BPM, 20, 400, 120},
-      {4, "Stereo Split", kAudioUnitParameterUnit_Boolean, 0, 1, 0},
-      {5, "Effect 1 Type", kAudioUnitParameterUnit_Indexed, 0, 5, 0},
-      {6, "Effect 1 Frequency", kAudioUnitParameterUnit_Hertz, 0, 16000, 800},
-      {7, "Effect 1 Resonance", kAudioUnitParameterUnit_Generic, 0, 1, 0.5f},
-      {8, "Effect 1 Drive", kAudioUnitParameterUnit_Generic, 0, 1, 0.333f},
-      {9, "Effect 1 Stages", kAudioUnitParameterUnit_Indexed, 0, 3, 0},
-      {10, "Effect 1 Formant", kAudioUnitParameterUnit_Indexed, 0, 9, 0},
-      {29, "Effect 5 Type", kAudioUnitParameterUnit_Indexed, 0, 5, 0},
-      {48, "Effect 8 Frequency", kAudioUnitParameterUnit_Hertz, 0, 16000, 800},
-      {52, "Effect 8 Formant", kAudioUnitParameterUnit_Indexed, 0, 9, 0},
-      {53, "Sequence 1 Type", kAudioUnitParameterUnit_Indexed, 0, 2, 0},
-      {60, "Sequence 8 Type", kAudioUnitParameterUnit_Indexed, 0, 2, 0},
-      {61, "Sequence 1 Mix Level", kAudioUnitParameterUnit_MixerFaderCurve1, 0, 1, 1},
-      {68, "Sequence 8 Mix Level", kAudioUnitParameterUnit_MixerFaderCurve1, 0, 1, 1},
-  };
-  for (const Row& row : rows) {
+  EXPECT_EQ(expected_row(48).name, "Effect 8 Frequency");
+  EXPECT_EQ(expected_row(68).name, "Sequence 8 Mix Level");
+  for (AudioUnitParameterID id = 0; id < 69; ++id) {
+    const Row row = expected_row(id);
     OSStatus status;
-    const auto info = info_of(unit, row.id, kAudioUnitScope_Global, status);
-    ASSERT_EQ(status, noErr) << row.id;
+    const auto info = info_of(unit, id, kAudioUnitScope_Global, status);
+    ASSERT_EQ(status, noErr) << id;
     EXPECT_EQ(info.flags, kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_IsWritable |
                               kAudioUnitParameterFlag_HasCFNameString);
     EXPECT_EQ(std::string(info.name), row.name);
@@ -89,7 +96,7 @@ TEST_F(DornUnit, ParameterTable) {
     EXPECT_EQ(info.minValue, row.min) << row.name;
     EXPECT_EQ(info.maxValue, row.max) << row.name;
     EXPECT_EQ(info.defaultValue, row.default_value) << row.name;
-    EXPECT_EQ(parameter(row.id), row.default_value) << row.name;
+    EXPECT_EQ(parameter(id), row.default_value) << row.name;
   }
   UInt32 size = 0;
   Boolean writable = false;
