@@ -113,8 +113,9 @@ KVCFBundle* bundleAt(const std::string& realDirectory) {
 CFBundleRef findByIdentifier(CFStringRef bundleID) {
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
+  // A bundle whose directory has gone (moved or reinstalled) must not shadow a live one.
   for (KVCFBundle* bundle : r.bundles)
-    if (CFEqual(bundle->identifier(), bundleID)) return bundle;
+    if (CFEqual(bundle->identifier(), bundleID) && exists(bundle->path)) return bundle;
   return nullptr;
 }
 

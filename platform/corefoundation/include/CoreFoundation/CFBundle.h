@@ -28,7 +28,8 @@ CF_EXPORT CFTypeID CFBundleGetTypeID(void);
 CF_EXPORT CFBundleRef CFBundleCreate(CFAllocatorRef alloc, CFURLRef bundleURL);
 
 // A bundle created in this process, or one whose executable has been loaded
-// into it by any means (dlopen included), with that identifier; not retained.
+// into it by any means (dlopen included), with that identifier and whose
+// directory still exists; not retained.
 CF_EXPORT CFBundleRef CFBundleGetBundleWithIdentifier(CFStringRef bundleID);
 
 CF_EXPORT CFStringRef CFBundleGetIdentifier(CFBundleRef bundle);
