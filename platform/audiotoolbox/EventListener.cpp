@@ -4,7 +4,9 @@
 // The run loop delivers a listener's pending events (after its interval,
 // through a one-shot timer) in first-post order, each once. Writers (adding,
 // removing, disposing) rebuild the snapshot under one mutex and retire the
-// old one once no poster is reading it.
+// old one once the posters that may still read it are done: posters count
+// themselves in one of two reader counts by epoch, and a writer moves to the
+// next epoch and waits only for the count of the previous one.
 #include <AudioToolbox/AudioToolbox.h>
 
 #include <algorithm>
@@ -50,7 +52,8 @@ namespace {
 std::mutex gWriteMutex;
 std::vector<AUListenerBase*> gListeners;  // guarded by gWriteMutex
 std::atomic<const Snapshot*> gSnapshot{new Snapshot};
-std::atomic<int> gReaders{0};
+std::atomic<unsigned> gEpoch{0};
+std::atomic<int> gReaders[2] = {0, 0};
 std::atomic<UInt64> gPostOrder{0};
 
 bool isParameterEvent(AudioUnitEventType inType) {
@@ -90,7 +93,8 @@ void publishSnapshot() {
   for (AUListenerBase* listener : gListeners)
     for (const auto& subscription : listener->subscriptions) next->push_back(subscription.get());
   const Snapshot* previous = gSnapshot.exchange(next.release());
-  while (gReaders.load() != 0) std::this_thread::yield();
+  const unsigned epoch = gEpoch.fetch_add(1);
+  while (gReaders[epoch & 1].load() != 0) std::this_thread::yield();
   delete previous;
 }
 
@@ -98,7 +102,14 @@ void publishSnapshot() {
 // allocates.
 template <class Accepts>
 void post(const AudioUnitEvent& inEvent, Accepts inAccepts) {
-  gReaders.fetch_add(1);
+  unsigned epoch = gEpoch.load();
+  for (;;) {
+    gReaders[epoch & 1].fetch_add(1);
+    const unsigned now = gEpoch.load();
+    if (now == epoch) break;
+    gReaders[epoch & 1].fetch_sub(1);  // a writer moved on meanwhile
+    epoch = now;
+  }
   const Snapshot& snapshot = *gSnapshot.load();
   for (Subscription* subscription : snapshot) {
     if (!sameAddress(subscription->event, inEvent) || !inAccepts(*subscription)) continue;
@@ -110,7 +121,7 @@ void post(const AudioUnitEvent& inEvent, Accepts inAccepts) {
       CFRunLoopWakeUp(listener->runLoop);
     }
   }
-  gReaders.fetch_sub(1);
+  gReaders[epoch & 1].fetch_sub(1);
 }
 
 void releaseTimer(AUListenerBase* inListener) {

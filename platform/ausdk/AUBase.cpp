@@ -6,21 +6,14 @@
 
 AUBase::AUBase(AudioComponentInstance inInstance, UInt32 inNumInputElements,
                UInt32 inNumOutputElements, UInt32 inNumGroupElements)
-    : ComponentBase(inInstance),
-      mNumInputElements(inNumInputElements),
-      mNumOutputElements(inNumOutputElements),
-      mNumGroupElements(inNumGroupElements) {}
+    : ComponentBase(inInstance) {
+  mGlobalScope.Initialize(*this, kAudioUnitScope_Global, 1);
+  mInputScope.Initialize(*this, kAudioUnitScope_Input, inNumInputElements);
+  mOutputScope.Initialize(*this, kAudioUnitScope_Output, inNumOutputElements);
+  mGroupScope.Initialize(*this, kAudioUnitScope_Group, inNumGroupElements);
+}
 
 AUBase::~AUBase() = default;
-
-void AUBase::CreateElements() {
-  if (mElementsCreated) return;
-  mGlobalScope.Initialize(*this, kAudioUnitScope_Global, 1);
-  mInputScope.Initialize(*this, kAudioUnitScope_Input, mNumInputElements);
-  mOutputScope.Initialize(*this, kAudioUnitScope_Output, mNumOutputElements);
-  mGroupScope.Initialize(*this, kAudioUnitScope_Group, mNumGroupElements);
-  mElementsCreated = true;
-}
 
 // --- Lifecycle -------------------------------------------------------------
 

@@ -23,9 +23,9 @@ class AUBase : public ComponentBase {
          UInt32 inNumOutputElements, UInt32 inNumGroupElements = 0);
   ~AUBase() override;
 
-  // Creates the global element and the busses (once; later calls do nothing).
-  void CreateElements();
-  void PostConstructor() override { CreateElements(); }
+  // The global element and the busses exist from construction on; the call
+  // stays for subclasses written to the classic sequence and does nothing.
+  void CreateElements() {}
 
   // --- Lifecycle ---------------------------------------------------------
   virtual OSStatus Initialize() { return noErr; }
@@ -106,13 +106,18 @@ class AUBase : public ComponentBase {
   virtual UInt32 SupportedNumChannels(const AUChannelInfo** outInfo);
 
   // --- State -------------------------------------------------------------
-  // A new mutable dictionary: "type", "subtype", "manufacturer", "version"
-  // (numbers), "name" (string) and "data" (the parameter values, see
-  // AUBase.cpp). The caller releases it.
+  // A new mutable dictionary, which the caller releases: "type", "subtype",
+  // "manufacturer" (the component description, as 32-bit numbers),
+  // "version" (Version()), "name" (the component's name) and "data", the
+  // parameter values as big-endian 32-bit words, one block per element that
+  // has parameters: scope, element, count, then count pairs of parameter ID
+  // and the bit pattern of the value's 32-bit float.
   virtual OSStatus SaveState(CFPropertyListRef* outData);
   // Restores the parameter values of a dictionary SaveState made for this
-  // component; anything else is refused with kAudioUnitErr_InvalidPropertyValue
-  // and changes nothing.
+  // component (values of unknown elements or IDs are skipped). Anything else
+  // (not a dictionary, another component's, "data" missing, truncated or
+  // holding a non-finite value) is refused with
+  // kAudioUnitErr_InvalidPropertyValue and changes nothing.
   virtual OSStatus RestoreState(CFPropertyListRef inData);
 
   // --- Elements ----------------------------------------------------------
@@ -153,10 +158,6 @@ class AUBase : public ComponentBase {
                                  const void* inData, UInt32 inDataSize);
   OSStatus SetMaxFramesProperty(const void* inData, UInt32 inDataSize);
 
-  UInt32 mNumInputElements;
-  UInt32 mNumOutputElements;
-  UInt32 mNumGroupElements;
-  bool mElementsCreated = false;
   AUScope mGlobalScope;
   AUScope mInputScope;
   AUScope mOutputScope;

@@ -1,7 +1,4 @@
-// The class-info state. Its "data" item holds the parameter values as
-// big-endian 32-bit words, one block per element that has parameters:
-//   scope, element, count, then count pairs of (parameter ID, value as the
-//   bit pattern of its 32-bit float).
+// The class-info state (layout in AUBase.h).
 #include <bit>
 #include <cmath>
 #include <cstring>

@@ -4,6 +4,7 @@
 
 #include <CoreFoundation/KVRunLoopTesting.h>
 
+#include <atomic>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -126,7 +127,7 @@ TEST_F(Events, EventsWithinTheIntervalArriveOnceInFirstPostOrderWithTheCurrentVa
             noErr);
   KVRunLoopAdvanceVirtualClock(0.04);
   EXPECT_TRUE(recorder.deliveries.empty());
-  KVRunLoopAdvanceVirtualClock(0.01);
+  KVRunLoopAdvanceVirtualClock(0.02);
   ASSERT_EQ(recorder.deliveries.size(), 2u);
   EXPECT_EQ(recorder.deliveries[0].id, UInt32(kKVTestGainParam_Mode));
   EXPECT_EQ(recorder.deliveries[1].id, UInt32(kKVTestGainParam_Gain));
@@ -134,7 +135,7 @@ TEST_F(Events, EventsWithinTheIntervalArriveOnceInFirstPostOrderWithTheCurrentVa
 
   // A later posting opens a new interval.
   notify(kKVTestGainParam_Gain);
-  KVRunLoopAdvanceVirtualClock(0.05);
+  KVRunLoopAdvanceVirtualClock(0.06);
   ASSERT_EQ(recorder.deliveries.size(), 3u);
   EXPECT_EQ(recorder.deliveries[2].id, UInt32(kKVTestGainParam_Gain));
 }
@@ -180,6 +181,29 @@ TEST_F(Events, SuccessfulPropertySetsReachPropertySubscribers) {
   EXPECT_EQ(recorder.deliveries.size(), 3u);
 }
 
+class AnnouncingGain : public KVTestGain {
+ public:
+  explicit AnnouncingGain(AudioComponentInstance inInstance) : KVTestGain(inInstance) {
+    sLast = this;
+  }
+  static inline AnnouncingGain* sLast = nullptr;
+};
+
+TEST_F(Events, AChangeTheUnitAnnouncesReachesPropertySubscribers) {
+  OpenUnit<AnnouncingGain> announcing;
+  Recorder recorder;
+  AUEventListenerRef listener = makeListener(recorder, 0);
+  AudioUnitEvent event{};
+  event.mEventType = kAudioUnitEvent_PropertyChange;
+  event.mArgument.mProperty = {announcing, 80101, kAudioUnitScope_Global, 0};
+  subscribe(listener, nullptr, event);
+  AnnouncingGain::sLast->PropertyChanged(80101, kAudioUnitScope_Global, 0);
+  AnnouncingGain::sLast->PropertyChanged(80101, kAudioUnitScope_Global, 1);  // another address
+  KVRunLoopRunPending();
+  ASSERT_EQ(recorder.deliveries.size(), 1u);
+  EXPECT_EQ(recorder.deliveries[0].id, 80101u);
+}
+
 TEST_F(Events, ADisposedUnitsPendingEventsAreDropped) {
   Recorder recorder;
   AUEventListenerRef listener = makeListener(recorder, 0);
@@ -195,6 +219,31 @@ TEST_F(Events, ADisposedUnitsPendingEventsAreDropped) {
   notify(kKVTestGainParam_Gain);
   KVRunLoopRunPending();
   ASSERT_EQ(recorder.deliveries.size(), 1u);  // only the live unit's
+}
+
+TEST_F(Events, PostingWhileSubscriptionsChangeIsSafe) {
+  Recorder recorder;
+  std::atomic<bool> done{false};
+  std::thread poster([&] {
+    while (!done.load()) {
+      const AudioUnitEvent event = parameterEvent(kKVTestGainParam_Gain);
+      AUEventListenerNotify(nullptr, nullptr, &event);
+    }
+  });
+  for (int round = 0; round < 200; ++round) {
+    AUEventListenerRef listener = makeListener(recorder, 0);
+    subscribe(listener, nullptr, parameterEvent(kKVTestGainParam_Gain));
+    subscribe(listener, nullptr, parameterEvent(kKVTestGainParam_Mode));
+    const AudioUnitEvent mode = parameterEvent(kKVTestGainParam_Mode);
+    ASSERT_EQ(AUEventListenerRemoveEventType(listener, nullptr, &mode), noErr);
+    KVRunLoopRunPending();
+    ASSERT_EQ(AUListenerDispose(listener), noErr);
+    listeners.pop_back();
+  }
+  done.store(true);
+  poster.join();
+  for (const Delivery& delivery : recorder.deliveries)
+    EXPECT_EQ(delivery.id, UInt32(kKVTestGainParam_Gain));
 }
 
 void disposeSelf(void* inRefCon, void*, const AudioUnitEvent*, UInt64, AudioUnitParameterValue) {

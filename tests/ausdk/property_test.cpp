@@ -10,6 +10,11 @@
 
 namespace {
 
+// Layouts hosts and effects exchange by value.
+static_assert(sizeof(void*) != 8 || sizeof(AudioUnitCocoaViewInfo) == 16);
+static_assert(sizeof(AUChannelInfo) == 4);
+static_assert(sizeof(HostCallbackInfo) == 5 * sizeof(void*));
+
 class Properties : public ::testing::Test {
  protected:
   OpenUnit<KVTestGain> unit;

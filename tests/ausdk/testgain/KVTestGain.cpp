@@ -107,14 +107,17 @@ OSStatus KVTestGain::ProcessBufferLists(AudioUnitRenderActionFlags& ioActionFlag
   Float64 tempo = 0.0;
   mHostTempo = CallHostBeatAndTempo(&beat, &tempo) == noErr ? tempo : 0.0;
 
-  const auto mode = static_cast<int>(GetParameter(kKVTestGainParam_Mode));
-  const Float32 gain = mode == 2 ? 0.0f : GetParameter(kKVTestGainParam_Gain) * (mode == 1 ? -1.0f : 1.0f);
+  // Mode rounds to its nearest index; anything above "Invert" mutes.
+  const Float32 mode = GetParameter(kKVTestGainParam_Mode);
+  const bool mute = mode >= 1.5f;
+  const bool invert = mode >= 0.5f && !mute;
+  const Float32 gain = mute ? 0.0f : GetParameter(kKVTestGainParam_Gain) * (invert ? -1.0f : 1.0f);
   for (UInt32 channel = 0; channel < outBuffer.mNumberBuffers; ++channel) {
     const auto* in = static_cast<const Float32*>(inBuffer.mBuffers[channel].mData);
     auto* out = static_cast<Float32*>(outBuffer.mBuffers[channel].mData);
     for (UInt32 i = 0; i < inFramesToProcess; ++i) out[i] = in[i] * gain;
   }
-  if (mode == 2)
+  if (mute)
     ioActionFlags |= kAudioUnitRenderAction_OutputIsSilence;
   else
     ioActionFlags &= ~kAudioUnitRenderAction_OutputIsSilence;
