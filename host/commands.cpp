@@ -6,11 +6,13 @@
 #include "offline_render.h"
 #include "parameter_assignment.h"
 #include "preset_file.h"
+#include "progress_bar.h"
 #include "validator.h"
 #include "wav_file.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <iomanip>
 #include <map>
@@ -137,8 +139,12 @@ void apply_state_options(HostedEffect& effect, const CommandLine& line)
 int list_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out)
 {
     CommandLine line("list", words, {}, {});
-    for (const auto& bundle : locator.installed()) {
-        out << std::left << std::setw(12) << bundle.stem().string();
+    const auto bundles = locator.installed();
+    std::size_t width = 0;
+    for (const auto& bundle : bundles)
+        width = std::max(width, bundle.stem().string().size());
+    for (const auto& bundle : bundles) {
+        out << std::left << std::setw(static_cast<int>(width + 2)) << bundle.stem().string();
         try {
             const auto loaded = load_component(bundle);
             out << four_char_code(loaded.description.componentType) << " "
@@ -192,8 +198,7 @@ int render_command(const std::vector<std::string>& words, const ComponentLocator
     effect.initialize();
     apply_state_options(effect, line);
 
-    ProgressBar progress(stderr, input.frame_count(), ProgressBar::wanted_for(stderr));
-    write_wav(output_path, render_offline(effect, input, block, progress));
+    write_wav(output_path, render_offline(effect, input, block, ProgressBar::wanted_for(stderr)));
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "offline_render.h"
 
+#include "progress_bar.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,7 +19,7 @@ std::size_t tail_frames(double tail_seconds, double sample_rate, UInt32 block)
     return slices * block;
 }
 
-AudioClip render_offline(HostedEffect& effect, const AudioClip& input, UInt32 block, ProgressBar& progress)
+AudioClip render_offline(HostedEffect& effect, const AudioClip& input, UInt32 block, bool show_progress)
 {
     const std::size_t channels = input.channel_count();
     const std::size_t total = input.frame_count() + tail_frames(effect.tail(), input.sample_rate, block);
@@ -30,6 +32,7 @@ AudioClip render_offline(HostedEffect& effect, const AudioClip& input, UInt32 bl
     AudioClip output;
     output.sample_rate = input.sample_rate;
     output.channels.assign(channels, std::vector<float>(total, 0.0f));
+    ProgressBar progress(stderr, total, show_progress);
     std::vector<const float*> in(channels);
     std::vector<float*> out(channels);
     for (std::size_t start = 0; start < total; start += block) {

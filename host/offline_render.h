@@ -2,7 +2,6 @@
 
 #include "audio_clip.h"
 #include "hosted_effect.h"
-#include "progress_bar.h"
 
 #include <cstddef>
 
@@ -13,7 +12,8 @@ namespace kvhost {
 std::size_t tail_frames(double tail_seconds, double sample_rate, UInt32 block);
 
 // Renders the whole clip through an effect configured for the clip's rate and channels and
-// initialized, in slices of `block` frames, then its tail fed with silence.
-AudioClip render_offline(HostedEffect& effect, const AudioClip& input, UInt32 block, ProgressBar& progress);
+// initialized, in slices of `block` frames, then its tail fed with silence; with `show_progress`,
+// a progress bar on stderr.
+AudioClip render_offline(HostedEffect& effect, const AudioClip& input, UInt32 block, bool show_progress);
 
 } // namespace kvhost

@@ -1,7 +1,17 @@
 #!/usr/bin/env bash
-# The main job: builds the suite and renders a generated demo signal through every effect.
+# The main job: builds the suite, generates a demo signal and renders it through
+# every effect that has a demo preset. The WAV files land in out/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" "$root/build" -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF -DKV_SANITIZE=OFF
-"$root/build/host/kvdemo" "$root/out"
+
+out="$root/out"
+mkdir -p "$out"
+"$root/build/host/kvsignal" "$out/demo-input.wav"
+echo "demo signal:  $out/demo-input.wav"
+for preset in "$root"/presets/*-Demo.aupreset; do
+  effect=$(basename "$preset" -Demo.aupreset)
+  "$root/build/host/kvhost" render "$effect" -i "$out/demo-input.wav" -o "$out/demo-$effect.wav" --preset "$preset"
+  echo "$effect:        $out/demo-$effect.wav"
+done

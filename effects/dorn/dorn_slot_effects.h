@@ -1,17 +1,45 @@
 #pragma once
-// Dorn's slot effects: the hooks through which each slot gets its ladder
-// filter or formant effect pair. Until those effects join, every slot runs the
-// engine's shared pass-through pair, whatever its Effect N Type.
+// Dorn's slot effects: per slot a ladder filter pair and a formant pair, of
+// which the slot's Effect N Type picks one, or the shared pass-through pair.
 
+#include <array>
+#include <memory>
+
+#include "filterbank/filter_effect.h"
+#include "filterbank/formant_effect.h"
 #include "slot_effects.h"
 
 // Slot N's parameters start at 5 + 6 (N - 1): Type, Frequency, Resonance, Drive, Stages, Formant.
 constexpr unsigned kDornSlotParameterBase = 5;
 constexpr unsigned kDornSlotParameterCount = 6;
 
+// Effect N Type values.
+enum KV_Dorn_Effect_Type : long {
+  kDornEffect_None = 0,
+  kDornEffect_LowPass = 1,
+  kDornEffect_BandPass = 2,
+  kDornEffect_HighPass = 3,
+  kDornEffect_FormantLowPass = 4,
+  kDornEffect_FormantBandPass = 5,
+};
+
 class KV_Dorn_Slot_Effects : public KV_Slot_Effects {
  public:
   void create_effects(float sample_period) override;
   void set_sample_period(float sample_period) override;
   void configure_effect_slots(KV_Engine_Host& host, KV_Slot_Routing& routing) override;
+
+  const KV_Filter_Effect_Mono* filter_mono(unsigned slot) const { return filter_effect_mono[slot].get(); }
+  const KV_Filter_Effect_Stereo* filter_stereo(unsigned slot) const { return filter_effect_stereo[slot].get(); }
+  const KV_Formant_Effect_Mono* formant_mono(unsigned slot) const { return formant_effect_mono[slot].get(); }
+  const KV_Formant_Effect_Stereo* formant_stereo(unsigned slot) const { return formant_effect_stereo[slot].get(); }
+
+ private:
+  void configure_filter(unsigned slot, float drive, float cutoff, float resonance, unsigned type_index);
+  void configure_formant(unsigned slot, float drive, unsigned vowel, float resonance, unsigned type_index);
+
+  std::array<std::unique_ptr<KV_Formant_Effect_Mono>, kSequenceCount> formant_effect_mono;
+  std::array<std::unique_ptr<KV_Formant_Effect_Stereo>, kSequenceCount> formant_effect_stereo;
+  std::array<std::unique_ptr<KV_Filter_Effect_Mono>, kSequenceCount> filter_effect_mono;
+  std::array<std::unique_ptr<KV_Filter_Effect_Stereo>, kSequenceCount> filter_effect_stereo;
 };

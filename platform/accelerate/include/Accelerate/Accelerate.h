@@ -9,7 +9,7 @@
 using vDSP_Stride = long;
 using vDSP_Length = unsigned long;
 
-// The first argument of vDSP_hann_window's flag set: an unnormalised window.
+// vDSP_hann_window's flags.
 constexpr int vDSP_HANN_DENORM = 0;
 constexpr int vDSP_HANN_NORM = 2;
 constexpr int vDSP_HALF_WINDOW = 1;
@@ -51,13 +51,12 @@ inline void vDSP_vfill(const float* A, float* C, vDSP_Stride IC, vDSP_Length N) 
   for (vDSP_Length n = 0; n < N; ++n) C[n * IC] = a;
 }
 
-// C[p] = 0.5 (1 - cos(2 pi p / N)) for p = 0..N-1 (the first half only with
-// vDSP_HALF_WINDOW); vDSP_HANN_NORM scales the window by sqrt(8/3).
+// C[p] = 0.5 (1 - cos(2 pi p / N)) for p = 0..N-1, peaking at 1, for either
+// normalisation flag; vDSP_HALF_WINDOW fills only the first half.
 inline void vDSP_hann_window(float* C, vDSP_Length N, int Flag) {
   if (N == 0) return;
-  const double scale = (Flag & vDSP_HANN_NORM) ? std::sqrt(8.0 / 3.0) : 1.0;
   const vDSP_Length count = (Flag & vDSP_HALF_WINDOW) ? (N + 1) / 2 : N;
   const double step = 2.0 * M_PI / static_cast<double>(N);
   for (vDSP_Length p = 0; p < count; ++p)
-    C[p] = static_cast<float>(scale * 0.5 * (1.0 - std::cos(step * static_cast<double>(p))));
+    C[p] = static_cast<float>(0.5 * (1.0 - std::cos(step * static_cast<double>(p))));
 }

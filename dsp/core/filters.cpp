@@ -1,0 +1,286 @@
+#include "filters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+float pi_times(float T) { return static_cast<float>(kPi * static_cast<double>(T)); }
+
+template <class State, class Coefficients>
+void run(State& s, const Coefficients& c, float* io, unsigned n) {
+  for (unsigned i = 0; i < n; ++i) io[i] = s.step(c, io[i]);
+}
+
+template <class State, class Coefficients>
+void run(State& left, State& right, const Coefficients& c, float* io_left, float* io_right, unsigned n) {
+  for (unsigned i = 0; i < n; ++i) {
+    io_left[i] = left.step(c, io_left[i]);
+    io_right[i] = right.step(c, io_right[i]);
+  }
+}
+
+// Peaking Q outside 0.1 ... 0.95 is limited; one below 0.1 or not finite becomes 0.1.
+float limited_peaking_q(float Q) {
+  if (!(std::isfinite(Q) && Q >= 0.1f)) return 0.1f;
+  return std::min(Q, 0.95f);
+}
+
+// K / Q must stay finite.
+float limited_zoelzer_q(float Q) { return Q >= 0.001f ? Q : 0.001f; }
+
+// A negative or zero capacity would leave the lines no place to write.
+unsigned usable_capacity(int capacity) { return capacity >= 1 ? static_cast<unsigned>(capacity) : 1u; }
+
+}  // namespace
+
+KV_Chamberlain_Coefficients::KV_Chamberlain_Coefficients(float T) : period(T), pi_T(pi_times(T)) {
+  f = static_cast<float>(2.0 * std::sin(static_cast<double>(pi_T * cutoff)));
+  q = static_cast<float>((1.0 - static_cast<double>(resonance)) * 0.8);
+}
+
+void KV_Chamberlain_Coefficients::set_frequency(float Hz) {
+  if (Hz == cutoff) return;
+  cutoff = Hz;
+  f = static_cast<float>(2.0 * std::sin(static_cast<double>(pi_T * cutoff)));
+}
+
+void KV_Chamberlain_Coefficients::set_resonance(float r) {
+  if (r == resonance) return;
+  resonance = r;
+  q = static_cast<float>((1.0 - static_cast<double>(resonance)) * 0.8);
+}
+
+void KV_Chamberlain_Coefficients::set_sample_period(float T) {
+  if (T == period) return;
+  period = T;
+  pi_T = pi_times(T);
+  f = static_cast<float>(2.0 * std::sin(static_cast<double>(pi_T * cutoff)));
+}
+
+void KV_LowPass_Chamberlain_Mono::set_sample_period(float T) {
+  c.set_sample_period(T);
+  s = {};
+}
+void KV_LowPass_Chamberlain_Mono::process_block(float* io, unsigned n) { run(s, c, io, n); }
+
+void KV_LowPass_Chamberlain_Stereo::set_sample_period(float T) {
+  c.set_sample_period(T);
+  left = right = {};
+}
+void KV_LowPass_Chamberlain_Stereo::process_block(float* io_left, float* io_right, unsigned n) {
+  run(left, right, c, io_left, io_right, n);
+}
+
+KV_Peaking_Tone_Coefficients::KV_Peaking_Tone_Coefficients(float T) : period(T), pi_T(pi_times(T)) { compute(); }
+
+void KV_Peaking_Tone_Coefficients::compute() {
+  A = static_cast<float>(std::pow(10.0, static_cast<double>(gain) * 0.025));
+  w = 2.0f * pi_T * frequency;
+  alpha = sinf(w) / (2.0f * Q);
+  a0 = 1.0f + alpha / A;
+  const float cos_w = cosf(w);
+  n.nb0 = (1.0f + alpha * A) / a0;
+  n.nb1 = (-2.0f * cos_w) / a0;
+  n.nb2 = (1.0f - alpha * A) / a0;
+  n.na1 = (-2.0f * cos_w) / a0;
+  n.na2 = (1.0f - alpha / A) / a0;
+}
+
+namespace {
+
+// The setters of the peaking filter, for either channel layout.
+bool change(float& field, float value) {
+  if (value == field) return false;
+  field = value;
+  return true;
+}
+
+}  // namespace
+
+void KV_Peaking_Tone_Mono::set_frequency(float Hz) {
+  if (change(c.frequency, Hz)) c.compute();
+}
+void KV_Peaking_Tone_Mono::set_gain(float dB) {
+  if (change(c.gain, dB)) c.compute();
+}
+void KV_Peaking_Tone_Mono::set_q(float Q) {
+  if (change(c.Q, limited_peaking_q(Q))) c.compute();
+}
+void KV_Peaking_Tone_Mono::set_sample_period(float T) {
+  if (change(c.period, T)) {
+    c.pi_T = pi_times(T);
+    c.compute();
+  }
+  h = {};
+}
+void KV_Peaking_Tone_Mono::process_block(float* io, unsigned n) { run(h, c.n, io, n); }
+
+void KV_Peaking_Tone_Stereo::set_frequency(float Hz) {
+  if (change(c.frequency, Hz)) c.compute();
+}
+void KV_Peaking_Tone_Stereo::set_gain(float dB) {
+  if (change(c.gain, dB)) c.compute();
+}
+void KV_Peaking_Tone_Stereo::set_q(float Q) {
+  if (change(c.Q, limited_peaking_q(Q))) c.compute();
+}
+void KV_Peaking_Tone_Stereo::set_sample_period(float T) {
+  if (change(c.period, T)) {
+    c.pi_T = pi_times(T);
+    c.compute();
+  }
+  left = right = {};
+}
+void KV_Peaking_Tone_Stereo::process_block(float* io_left, float* io_right, unsigned n) {
+  run(left, right, c.n, io_left, io_right, n);
+}
+
+KV_Zoelzer_Coefficients::KV_Zoelzer_Coefficients(float T) : period(T), pi_T(pi_times(T)) { compute(); }
+
+void KV_Zoelzer_Coefficients::compute() {
+  pi_T_cutoff = pi_T * cutoff;
+  K = tanf(pi_T_cutoff);
+  const float K2 = K * K;
+  const float a0 = 1.0f + K / Q + K2;
+  n.na1 = (2.0f * (K2 - 1.0f)) / a0;
+  n.na2 = (1.0f - K / Q + K2) / a0;
+  n.nb0 = K2 / a0;
+  n.nb1 = (2.0f * K2) / a0;
+  n.nb2 = K2 / a0;
+}
+
+void KV_LowPass_Zoelzer_Mono::set_frequency(float Hz) {
+  if (change(c.cutoff, Hz)) c.compute();
+}
+void KV_LowPass_Zoelzer_Mono::set_q(float Q) {
+  if (change(c.Q, limited_zoelzer_q(Q))) c.compute();
+}
+void KV_LowPass_Zoelzer_Mono::set_sample_period(float T) {
+  if (change(c.period, T)) {
+    c.pi_T = pi_times(T);
+    c.compute();
+  }
+  h = {};
+}
+void KV_LowPass_Zoelzer_Mono::process_block(float* io, unsigned n) { run(h, c.n, io, n); }
+
+void KV_LowPass_Zoelzer_Stereo::set_frequency(float Hz) {
+  if (change(c.cutoff, Hz)) c.compute();
+}
+void KV_LowPass_Zoelzer_Stereo::set_q(float Q) {
+  if (change(c.Q, limited_zoelzer_q(Q))) c.compute();
+}
+void KV_LowPass_Zoelzer_Stereo::set_sample_period(float T) {
+  if (change(c.period, T)) {
+    c.pi_T = pi_times(T);
+    c.compute();
+  }
+  left = right = {};
+}
+void KV_LowPass_Zoelzer_Stereo::process_block(float* io_left, float* io_right, unsigned n) {
+  run(left, right, c.n, io_left, io_right, n);
+}
+
+KV_First_Order_All_Pass_Mono::KV_First_Order_All_Pass_Mono(int capacity, unsigned delay, float g)
+    : minus_g(-g), outputs(usable_capacity(capacity)), inputs(usable_capacity(capacity)), g(g),
+      capacity(usable_capacity(capacity)) {
+  set_delay(delay);
+}
+
+void KV_First_Order_All_Pass_Mono::set_delay(unsigned samples) { delay = std::min(std::max(samples, 1u), capacity); }
+
+void KV_First_Order_All_Pass_Mono::set_coefficient(float new_g) {
+  g = new_g;
+  minus_g = -new_g;
+}
+
+void KV_First_Order_All_Pass_Mono::process_sample(float* out, float in) {
+  float x_D, y_D;
+  inputs.read(delay, &x_D);
+  outputs.read(delay, &y_D);
+  const float y = x_D + (in - y_D) * minus_g;
+  outputs.write(y);
+  inputs.write(in);
+  *out = y;
+}
+
+void KV_First_Order_All_Pass_Mono::process_block(float* io, unsigned n) {
+  for (unsigned i = 0; i < n; ++i) process_sample(io + i, io[i]);
+}
+
+void KV_First_Order_All_Pass_Mono::clear() {
+  outputs.clear();
+  inputs.clear();
+}
+
+KV_First_Order_All_Pass_Stereo::KV_First_Order_All_Pass_Stereo(int capacity, unsigned delay, float g)
+    : minus_g(-g), outputs(usable_capacity(capacity)), inputs(usable_capacity(capacity)), g(g),
+      capacity(usable_capacity(capacity)) {
+  set_delay(delay);
+}
+
+void KV_First_Order_All_Pass_Stereo::set_delay(unsigned samples) {
+  delay = std::min(std::max(samples, 1u), capacity);
+}
+
+void KV_First_Order_All_Pass_Stereo::set_coefficient(float new_g) {
+  g = new_g;
+  minus_g = -new_g;
+}
+
+void KV_First_Order_All_Pass_Stereo::process_sample(float* out_left, float* out_right, float in_left,
+                                                    float in_right) {
+  float x_l, x_r, y_l, y_r;
+  inputs.read(delay, &x_l, &x_r);
+  outputs.read(delay, &y_l, &y_r);
+  const float l = x_l + (in_left - y_l) * minus_g;
+  const float r = x_r + (in_right - y_r) * minus_g;
+  outputs.write(l, r);
+  inputs.write(in_left, in_right);
+  *out_left = l;
+  *out_right = r;
+}
+
+void KV_First_Order_All_Pass_Stereo::process_block(float* io_left, float* io_right, unsigned n) {
+  for (unsigned i = 0; i < n; ++i) process_sample(io_left + i, io_right + i, io_left[i], io_right[i]);
+}
+
+void KV_First_Order_All_Pass_Stereo::clear() {
+  outputs.clear();
+  inputs.clear();
+}
+
+void KV_Second_Order_All_Pass_Coefficients::compute() {
+  a1 = static_cast<float>(-2.0 * static_cast<double>(R) * static_cast<double>(cos_theta));
+  a2 = R * R;
+}
+
+void KV_Second_Order_All_Pass_Mono::set_radius(float R) {
+  if (change(c.R, R)) c.compute();
+}
+void KV_Second_Order_All_Pass_Mono::set_cos(float cos_theta) {
+  if (change(c.cos_theta, cos_theta)) c.compute();
+}
+void KV_Second_Order_All_Pass_Mono::recompute_cos(float cos_theta) {
+  c.cos_theta = cos_theta;
+  c.compute();
+}
+void KV_Second_Order_All_Pass_Mono::process_block(float* io, unsigned n) { run(h, c, io, n); }
+
+void KV_Second_Order_All_Pass_Stereo::set_radius(float R) {
+  if (change(c.R, R)) c.compute();
+}
+void KV_Second_Order_All_Pass_Stereo::set_cos(float cos_theta) {
+  if (change(c.cos_theta, cos_theta)) c.compute();
+}
+void KV_Second_Order_All_Pass_Stereo::recompute_cos(float cos_theta) {
+  c.cos_theta = cos_theta;
+  c.compute();
+}
+void KV_Second_Order_All_Pass_Stereo::process_block(float* io_left, float* io_right, unsigned n) {
+  run(left, right, c, io_left, io_right, n);
+}

@@ -1,0 +1,152 @@
+#pragma once
+// Harmonic generators: delay-line pitch shifters at twice the sample rate. Two
+// read taps sweep through the line half a cycle apart, each tap's delay moving
+// linearly over the window and weighted by a bell that is 0 where the tap jumps
+// back, so a tone factor t plays the input at 1 + t times its pitch (t < 0:
+// lower). Work on blocks only; the filters are those of the ring modulator.
+
+#include "delay_lines.h"
+#include "lowpass_biquad.h"
+#include "oscillators.h"
+#include "pass_effect.h"
+
+// One pitch-shifting voice: its tone factor and the sweep ramps of its two
+// taps, half a cycle apart. Shared by every generator below.
+class KV_Harmonic_Voice {
+ public:
+  explicit KV_Harmonic_Voice(float oversampled_period);
+
+  // A changed factor sets the direction and restarts both ramps at |t| / window Hz.
+  void set_tone_factor(float t, float window);
+  void set_window(float window);  // ramps at |tone factor| / window Hz
+  void set_sample_period(float oversampled_period);  // restarts the ramps
+  // The two taps of one doubled-rate sample, weighted and summed.
+  template <class Line>
+  auto sum_taps(const Line& line, float window, float minimum_delay);
+
+ private:
+  float tone_factor = 0.0f;
+  bool sweep_down = false;
+  KV_Ramp_LFO ramp_a, ramp_b;
+};
+
+class KV_Harmonic_Generator_Effect_Mono : public KV_Pass_Effect_Mono {
+ public:
+  explicit KV_Harmonic_Generator_Effect_Mono(float sample_period);
+
+  void set_tone_factor(float t);  // pitch factor minus 1; a new value restarts the sweep
+  void set_window(float seconds);  // sweep window, at least 1 ms
+  void set_output_gain(float g);   // 0 after construction: silent until set
+  void set_filter_cutoff(float Hz);
+  void set_filter_q(float q);
+
+  void process_sample(float*) override {}  // blocks only
+  void process_block(float* io, unsigned n) override;
+  void update_for_sample_period() override;  // filters follow the new rate
+  void reset() override;  // clears filters and line, restarts the sweep
+
+  float get_filter_cutoff() const { return filter_cutoff; }
+  float get_filter_q() const { return filter_q; }
+  const KV_LowPass_BiQuad_Coefficients& filter_coefficients() const { return upsampling_filter.coefficients(); }
+
+ private:
+  KV_LowPass_BiQuad_Mono upsampling_filter;
+  KV_LowPass_BiQuad_Mono downsampling_filter;
+  float filter_cutoff;
+  float filter_q;
+  float window;
+  float minimum_delay;
+  KV_Fractional_Delay_Line_Linear_Interpolation_Mono line;
+  KV_Harmonic_Voice voice;
+  float output_gain;
+};
+
+// One line per channel, one set of ramps and taps for both.
+class KV_Harmonic_Generator_Effect_Stereo : public KV_Pass_Effect_Stereo {
+ public:
+  explicit KV_Harmonic_Generator_Effect_Stereo(float sample_period);
+
+  void set_tone_factor(float t);
+  void set_window(float seconds);
+  void set_output_gain(float g);
+  void set_filter_cutoff(float Hz);
+  void set_filter_q(float q);
+
+  void process_sample(float*, float*) override {}
+  void process_block(float* left, float* right, unsigned n) override;
+  void update_for_sample_period() override;
+  void reset() override;
+
+  float get_filter_cutoff() const { return filter_cutoff; }
+  const KV_LowPass_BiQuad_Coefficients& filter_coefficients() const { return upsampling_filter.coefficients(); }
+
+ private:
+  KV_LowPass_BiQuad_Stereo upsampling_filter;
+  KV_LowPass_BiQuad_Stereo downsampling_filter;
+  float filter_cutoff;
+  float filter_q;
+  float window;
+  float minimum_delay;
+  KV_Fractional_Delay_Line_Linear_Interpolation_Stereo line;
+  KV_Harmonic_Voice voice;
+  float output_gain;
+};
+
+// Two voices of their own tone factors and gains over one line.
+class KV_Two_Voice_Harmonic_Generator_Effect_Mono : public KV_Pass_Effect_Mono {
+ public:
+  explicit KV_Two_Voice_Harmonic_Generator_Effect_Mono(float sample_period);
+
+  void set_tone_factor_1(float t);
+  void set_tone_factor_2(float t);
+  void set_window(float seconds);  // at least 1 ms
+  void set_gain_1(float g) { gain_1 = g; }
+  void set_gain_2(float g) { gain_2 = g; }
+  void set_filter_cutoff(float Hz);
+  void set_filter_q(float q);
+
+  void process_sample(float*) override {}
+  void process_block(float* io, unsigned n) override;
+  void update_for_sample_period() override;
+  void reset() override;
+
+ private:
+  KV_LowPass_BiQuad_Mono upsampling_filter;
+  KV_LowPass_BiQuad_Mono downsampling_filter;
+  float filter_cutoff;
+  float filter_q;
+  float window;
+  float minimum_delay;
+  float gain_1, gain_2;
+  KV_Fractional_Delay_Line_Linear_Interpolation_Mono line;
+  KV_Harmonic_Voice voice_1, voice_2;
+};
+
+class KV_Two_Voice_Harmonic_Generator_Effect_Stereo : public KV_Pass_Effect_Stereo {
+ public:
+  explicit KV_Two_Voice_Harmonic_Generator_Effect_Stereo(float sample_period);
+
+  void set_tone_factor_1(float t);
+  void set_tone_factor_2(float t);
+  void set_window(float seconds);
+  void set_gain_1(float g) { gain_1 = g; }
+  void set_gain_2(float g) { gain_2 = g; }
+  void set_filter_cutoff(float Hz);
+  void set_filter_q(float q);
+
+  void process_sample(float*, float*) override {}
+  void process_block(float* left, float* right, unsigned n) override;
+  void update_for_sample_period() override;
+  void reset() override;
+
+ private:
+  KV_LowPass_BiQuad_Stereo upsampling_filter;
+  KV_LowPass_BiQuad_Stereo downsampling_filter;
+  float filter_cutoff;
+  float filter_q;
+  float window;
+  float minimum_delay;
+  float gain_1, gain_2;
+  KV_Fractional_Delay_Line_Linear_Interpolation_Stereo line;
+  KV_Harmonic_Voice voice_1, voice_2;
+};

@@ -1,0 +1,88 @@
+#include "lowpass_biquad.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// Stores a changed cutoff and recomputes; returns at once for the stored one.
+void change_cutoff(KV_LowPass_BiQuad_Coefficients& c, float Hz) {
+  if (Hz == c.cutoff) return;
+  c.cutoff = Hz;
+  c.compute();
+}
+
+// Q below 0.0001 (or not a number) would make alpha infinite.
+void change_q(KV_LowPass_BiQuad_Coefficients& c, float Q) {
+  const float q = static_cast<double>(Q) >= 0.0001 ? Q : 0.0001f;
+  if (q == c.Q) return;
+  c.Q = q;
+  c.alpha = static_cast<float>(static_cast<double>(c.sin_w) / (static_cast<double>(q) * 2.0));
+  c.a0 = c.alpha + 1.0f;
+  c.a2 = 1.0f - c.alpha;
+  c.inverse_a0 = 1.0f / c.a0;
+  c.na1 = c.a1 * c.inverse_a0;
+  c.na2 = c.a2 * c.inverse_a0;
+  c.nb0 = c.b0 * c.inverse_a0;
+  c.nb1 = c.b1 * c.inverse_a0;
+  c.nb2 = c.b2 * c.inverse_a0;
+}
+
+void change_period(KV_LowPass_BiQuad_Coefficients& c, float T) {
+  if (T == c.period) return;
+  c.period = T;
+  c.compute();
+}
+
+}  // namespace
+
+KV_LowPass_BiQuad_Coefficients::KV_LowPass_BiQuad_Coefficients(float T) : period(T), cutoff(10000.0f), Q(0.5f) {
+  compute();
+}
+
+void KV_LowPass_BiQuad_Coefficients::compute() {
+  const float w = static_cast<float>(2.0 * std::numbers::pi * static_cast<double>(period) * static_cast<double>(cutoff));
+  sin_w = sinf(w);
+  cos_w = cosf(w);
+  alpha = static_cast<float>(static_cast<double>(sin_w) / (static_cast<double>(Q) * 2.0));
+  b0 = (1.0f - cos_w) * 0.5f;
+  b1 = 1.0f - cos_w;
+  b2 = b0;
+  a0 = alpha + 1.0f;
+  a1 = cos_w * -2.0f;
+  a2 = 1.0f - alpha;
+  inverse_a0 = 1.0f / (alpha + 1.0f);
+  na1 = a1 * inverse_a0;
+  na2 = inverse_a0 * (1.0f - alpha);
+  nb0 = b0 * inverse_a0;
+  nb1 = (1.0f - cos_w) * inverse_a0;
+  nb2 = b0 * inverse_a0;
+}
+
+void KV_LowPass_BiQuad_Mono::set_frequency(float Hz) { change_cutoff(c, Hz); }
+void KV_LowPass_BiQuad_Mono::set_q(float Q) { change_q(c, Q); }
+
+void KV_LowPass_BiQuad_Mono::set_sample_period(float T) {
+  change_period(c, T);
+  h = {};
+}
+
+void KV_LowPass_BiQuad_Mono::process_block(float* io, unsigned n) {
+  for (unsigned i = 0; i < n; ++i) io[i] = h.step(c, io[i]);
+}
+
+void KV_LowPass_BiQuad_Stereo::set_frequency(float Hz) { change_cutoff(c, Hz); }
+void KV_LowPass_BiQuad_Stereo::set_q(float Q) { change_q(c, Q); }
+
+void KV_LowPass_BiQuad_Stereo::set_sample_period(float T) {
+  change_period(c, T);
+  left = {};
+  right = {};
+}
+
+void KV_LowPass_BiQuad_Stereo::process_block(float* io_left, float* io_right, unsigned n) {
+  for (unsigned i = 0; i < n; ++i) {
+    io_left[i] = left.step(c, io_left[i]);
+    io_right[i] = right.step(c, io_right[i]);
+  }
+}

@@ -1,0 +1,75 @@
+#pragma once
+// Second-order low-pass in direct form I with the Audio EQ Cookbook's
+// coefficients. It is the anti-imaging and anti-aliasing filter of every
+// oversampled core. Setters act only on a changed value and never clear the
+// history; set_sample_period is the filter's reset.
+
+// Coefficients shared by the Mono and Stereo filters, in the order they are kept.
+struct KV_LowPass_BiQuad_Coefficients {
+  explicit KV_LowPass_BiQuad_Coefficients(float T);
+  void compute();  // every coefficient from period, cutoff and Q
+
+  float period;  // seconds per sample at which the filter runs
+  float cutoff;  // Hz
+  float Q;
+  float alpha, cos_w, sin_w, inverse_a0;
+  float a0, a1, a2, b0, b1, b2;
+  float na1, na2, nb0, nb1, nb2;  // a1, a2, b0, b1, b2 divided by a0
+};
+
+// Last two outputs and last two inputs of one channel.
+struct KV_LowPass_BiQuad_History {
+  float y1 = 0.0f, y2 = 0.0f, x1 = 0.0f, x2 = 0.0f;
+
+  float step(const KV_LowPass_BiQuad_Coefficients& c, float in) {
+    const float y = ((c.nb0 * in + c.nb1 * x1) + c.nb2 * x2) - c.na1 * y1 - c.na2 * y2;
+    y2 = y1;
+    y1 = y;
+    x2 = x1;
+    x1 = in;
+    return y;
+  }
+};
+
+class KV_LowPass_BiQuad_Mono {
+ public:
+  // Starts at 10000 Hz with Q 0.5, history clear.
+  explicit KV_LowPass_BiQuad_Mono(float T) : c(T) {}
+  virtual ~KV_LowPass_BiQuad_Mono() = default;
+
+  void set_frequency(float Hz);  // cutoff in Hz, below half the filter's rate
+  void set_q(float Q);           // floored at 0.0001
+  void set_sample_period(float T);  // recomputes on a new T, always clears the history
+  // The input arrives by value, so out may point at the variable that held it.
+  void process_sample(float* out, float in) { *out = h.step(c, in); }
+  void process_block(float* io, unsigned n);
+
+  const KV_LowPass_BiQuad_Coefficients& coefficients() const { return c; }
+
+ private:
+  KV_LowPass_BiQuad_Coefficients c;
+  KV_LowPass_BiQuad_History h;
+};
+
+// One set of coefficients, one history per channel.
+class KV_LowPass_BiQuad_Stereo {
+ public:
+  explicit KV_LowPass_BiQuad_Stereo(float T) : c(T) {}
+  virtual ~KV_LowPass_BiQuad_Stereo() = default;
+
+  void set_frequency(float Hz);
+  void set_q(float Q);
+  void set_sample_period(float T);
+  void process_sample(float* out_left, float* out_right, float in_left, float in_right) {
+    *out_left = left.step(c, in_left);
+    *out_right = right.step(c, in_right);
+  }
+  void process_block(float* io_left, float* io_right, unsigned n);
+
+  const KV_LowPass_BiQuad_Coefficients& coefficients() const { return c; }
+
+ private:
+  KV_LowPass_BiQuad_Coefficients c;
+  KV_LowPass_BiQuad_History left;
+  KV_LowPass_BiQuad_History right;
+};

@@ -1,0 +1,143 @@
+#include "oscillators.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+}
+
+void KV_Oscillator::set_frequency_and_phase(float Hz, float new_phase) {
+  if (Hz == frequency && new_phase == phase) return;
+  frequency = Hz;
+  phase = new_phase;
+  update_for_frequency();
+}
+
+void KV_Oscillator::set_frequency(float Hz) {
+  if (Hz == frequency) return;
+  frequency = Hz;
+  update_for_frequency();
+}
+
+void KV_Oscillator::set_phase(float new_phase) {
+  if (new_phase == phase) return;
+  phase = new_phase;
+  update_for_frequency();
+}
+
+void KV_Oscillator::set_sample_period(float T) {
+  if (T != period) {
+    period = T;
+    update_for_sample_period();
+  }
+  reset();
+}
+
+KV_Square_Zero_One_LFO::KV_Square_Zero_One_LFO(float T, float Hz, float phase) : KV_Restarting_Oscillator(T, Hz, phase) {
+  restart();
+}
+
+void KV_Square_Zero_One_LFO::restart() {
+  increment = frequency * period * 2.0;
+  p = phase * 2.0 - 1.0;
+}
+
+float KV_Square_Zero_One_LFO::tick() {
+  static constexpr float kLevels[2] = {1.0f, 0.0f};
+  const float value = kLevels[p < 0.0];
+  p += increment;
+  if (p > 1.0) p -= 2.0;
+  return value;
+}
+
+KV_Saw_LFO::KV_Saw_LFO(float T, float Hz, float phase) : KV_Restarting_Oscillator(T, Hz, phase) { restart(); }
+
+void KV_Saw_LFO::restart() {
+  increment = frequency * period * 2.0;
+  p = phase * 2.0 - 1.0;
+}
+
+float KV_Saw_LFO::tick() {
+  const double value = p;
+  p += increment;
+  if (p > 1.0) p -= 2.0;
+  return static_cast<float>(value);
+}
+
+KV_Ramp_LFO::KV_Ramp_LFO(float T, float Hz, float phase) : KV_Restarting_Oscillator(T, Hz, phase) { restart(); }
+
+void KV_Ramp_LFO::restart() {
+  increment = frequency * period;
+  p = phase;
+}
+
+float KV_Ramp_LFO::crossfade_window(float x) const {
+  const double v = (1.0 - x) * x;
+  const double w = (32.0 * v + 8.0) * (v * v);
+  return static_cast<float>(w);
+}
+
+KV_Sinusoidal_Oscillator::KV_Sinusoidal_Oscillator(float T, float Hz, float phase)
+    : KV_Restarting_Oscillator(T, Hz, phase) {
+  restart();
+}
+
+void KV_Sinusoidal_Oscillator::restart() {
+  w = kTwoPi * frequency * period;
+  phi = kTwoPi * phase;
+  two_cos_w = 2.0 * std::cos(w);
+  y1 = std::sin(phi - w);
+  y2 = std::sin(phi - 2.0 * w);
+}
+
+KV_Sinusoidal_Zero_One_Oscillator::KV_Sinusoidal_Zero_One_Oscillator(float T, float Hz, float phase)
+    : KV_Restarting_Oscillator(T, Hz, phase) {
+  restart();
+}
+
+void KV_Sinusoidal_Zero_One_Oscillator::restart() {
+  half_frequency = frequency * 0.5;
+  half_phase = 0.5 * phase;
+  w = kTwoPi * half_frequency * period;
+  phi = kTwoPi * half_phase;
+  two_cos_w = 2.0 * std::cos(w);
+  y1 = std::sin(phi - w);
+  y2 = std::sin(phi - 2.0 * w);
+}
+
+KV_FM_Oscillator::KV_FM_Oscillator(float T, float Hz, float phase)
+    : KV_Restarting_Oscillator(T, Hz, phase),
+      two_pi(kTwoPi),
+      carrier_phase(phase * kTwoPi),
+      carrier_increment(kTwoPi * frequency * period) {}
+
+void KV_FM_Oscillator::restart() {
+  carrier_phase = phase * two_pi;
+  carrier_increment = two_pi * frequency * period;
+  restart_modulator();
+}
+
+void KV_FM_Oscillator::restart_modulator() {
+  modulator_frequency = frequency * ratio;
+  wm = modulator_frequency * two_pi * period;
+  two_cos_wm = 2.0 * std::cos(wm);
+  y2 = std::sin(-2.0 * wm);
+  y1 = -std::sin(wm);
+}
+
+void KV_FM_Oscillator::set_ratio(float x) {
+  if (x == ratio) return;
+  ratio = x;
+  restart_modulator();
+}
+
+float KV_FM_Oscillator::tick() {
+  const double m = two_cos_wm * y1 - y2;
+  y2 = y1;
+  y1 = m;
+  const double value = std::sin(m * modulation_index + carrier_phase);
+  carrier_phase += carrier_increment;
+  if (carrier_phase > two_pi) carrier_phase -= two_pi;
+  return static_cast<float>(value);
+}

@@ -1,0 +1,151 @@
+#pragma once
+// Oscillators and LFOs: sources that yield one value per tick at a fixed sample
+// period. They run in double precision and return floats. Every change of
+// frequency, phase or period restarts the cycle at the start phase.
+
+class KV_Oscillator {
+ public:
+  // T: seconds per tick; Hz: frequency; phase: start phase as a fraction of a cycle (0 ... 1).
+  KV_Oscillator(float T, float Hz, float phase) : period(T), frequency(Hz), phase(phase) {}
+  virtual ~KV_Oscillator() = default;
+
+  virtual void set_frequency_and_phase(float Hz, float phase);
+  virtual void set_frequency(float Hz);
+  virtual void set_phase(float phase);
+  // A changed period updates the oscillator; every call ends in reset.
+  virtual void set_sample_period(float T);
+  virtual float tick() = 0;
+  virtual void update_for_frequency() = 0;
+  virtual void update_for_sample_period() = 0;
+  virtual void reset() = 0;
+
+  double get_frequency() const { return frequency; }
+  double get_phase() const { return phase; }
+
+ protected:
+  double period;
+  double frequency;
+  double phase;
+};
+
+// Every concrete oscillator recomputes its constants and restarts at the start
+// phase on each of the three updates.
+class KV_Restarting_Oscillator : public KV_Oscillator {
+ public:
+  using KV_Oscillator::KV_Oscillator;
+  void update_for_frequency() override { restart(); }
+  void update_for_sample_period() override { restart(); }
+  void reset() override { restart(); }
+
+ protected:
+  virtual void restart() = 0;
+};
+
+// Always 0.
+class KV_NO_LFO final : public KV_Restarting_Oscillator {
+ public:
+  using KV_Restarting_Oscillator::KV_Restarting_Oscillator;
+  float tick() override { return 0.0f; }
+
+ private:
+  void restart() override {}
+};
+
+// 0 for the first half of each cycle from phase 0, then 1.
+class KV_Square_Zero_One_LFO final : public KV_Restarting_Oscillator {
+ public:
+  KV_Square_Zero_One_LFO(float T, float Hz, float phase);
+  float tick() override;
+
+ private:
+  void restart() override;
+  double p = 0.0;  // -1 ... 1
+  double increment = 0.0;
+};
+
+// Rising saw from -1 to 1.
+class KV_Saw_LFO final : public KV_Restarting_Oscillator {
+ public:
+  KV_Saw_LFO(float T, float Hz, float phase);
+  float tick() override;
+
+ private:
+  void restart() override;
+  double p = 0.0;  // -1 ... 1
+  double increment = 0.0;
+};
+
+// Rising ramp from 0 to 1; the sweep phase of the harmonic generators.
+class KV_Ramp_LFO final : public KV_Restarting_Oscillator {
+ public:
+  KV_Ramp_LFO(float T, float Hz, float phase);
+  float tick() override {
+    const double value = p;
+    p += increment;
+    if (p > 1.0) p -= 1.0;
+    return static_cast<float>(value);
+  }
+  // Bell-shaped weight over x in 0 ... 1: 0 at both ends, 1 at x = 0.5.
+  float crossfade_window(float x) const;
+
+ private:
+  void restart() override;
+  double p = 0.0;  // 0 ... 1
+  double increment = 0.0;
+};
+
+// Sine by the two-term recurrence; the first value after an update is sin(2 pi phase).
+class KV_Sinusoidal_Oscillator final : public KV_Restarting_Oscillator {
+ public:
+  KV_Sinusoidal_Oscillator(float T, float Hz, float phase);
+  float tick() override {
+    const double y = two_cos_w * y1 - y2;
+    y2 = y1;
+    y1 = y;
+    return static_cast<float>(y);
+  }
+
+ private:
+  void restart() override;
+  double two_cos_w = 0.0, y1 = 0.0, y2 = 0.0, w = 0.0, phi = 0.0;
+};
+
+// Raised cosine between 0 and 1 at the full frequency: the square of a sine at
+// half the frequency. Phase 0 starts at 0 and rises; phase 0.5 starts at 1.
+class KV_Sinusoidal_Zero_One_Oscillator final : public KV_Restarting_Oscillator {
+ public:
+  KV_Sinusoidal_Zero_One_Oscillator(float T, float Hz, float phase);
+  float tick() override {
+    const double y = two_cos_w * y1 - y2;
+    y2 = y1;
+    y1 = y;
+    return static_cast<float>(static_cast<double>(static_cast<float>(y)) * y);
+  }
+
+ private:
+  void restart() override;
+  double half_frequency = 0.0, half_phase = 0.0;
+  double two_cos_w = 0.0, y1 = 0.0, y2 = 0.0, w = 0.0, phi = 0.0;
+};
+
+// Sine carrier phase-modulated by a sine at ratio x the carrier frequency.
+class KV_FM_Oscillator final : public KV_Restarting_Oscillator {
+ public:
+  KV_FM_Oscillator(float T, float Hz, float phase);
+  float tick() override;
+  float tick_zero_one() { return (tick() + 1.0f) * 0.5f; }
+  void set_modulation_index(float x) { modulation_index = x; }
+  // A changed ratio restarts the modulator; the carrier runs on.
+  void set_ratio(float x);
+
+ private:
+  void restart() override;
+  void restart_modulator();
+  double two_pi;
+  double modulation_index = 0.0;
+  double modulator_frequency = 0.0;
+  double ratio = 0.0;
+  double carrier_phase;  // radians
+  double carrier_increment;
+  double two_cos_wm = 2.0, y1 = 0.0, y2 = 0.0, wm = 0.0;
+};

@@ -1,0 +1,146 @@
+#include "sub_octave_effect.h"
+
+#include <Accelerate/Accelerate.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kGrainSeconds = 0.1f;
+constexpr float kFilterHz = 5000.0f;
+constexpr float kFilterQ = 0.9f;
+
+// N from the oversampled rate; fewer than two frames would leave no grain to play.
+unsigned grain_frames(float oversampled_rate) {
+  constexpr float kMaxFrames = 16777216.0f;  // keeps 2N well inside an unsigned
+  const float n = oversampled_rate * kGrainSeconds;
+  if (!(n >= 2.0f)) return 2;
+  return static_cast<unsigned>(std::min(n, kMaxFrames));
+}
+
+// Fresh zeroed buffers and the window for grains of N frames.
+void allocate(std::vector<float>* buffers, unsigned count, std::vector<float>& window, unsigned N) {
+  for (unsigned b = 0; b < count; ++b) {
+    buffers[b] = std::vector<float>();
+    buffers[b].assign(2 * static_cast<std::size_t>(N), 0.0f);
+  }
+  window = std::vector<float>(2 * static_cast<std::size_t>(N));
+  vDSP_hann_window(window.data(), window.size(), vDSP_HANN_NORM);
+}
+
+void filter_pair(KV_LowPass_BiQuad_Mono& f, float* const* io, unsigned i, float* u0, float* u1) {
+  f.process_sample(&u0[0], io[0][i]);
+  f.process_sample(&u1[0], 0.0f);
+}
+
+void filter_pair(KV_LowPass_BiQuad_Stereo& f, float* const* io, unsigned i, float* u0, float* u1) {
+  f.process_sample(&u0[0], &u0[1], io[0][i], io[1][i]);
+  f.process_sample(&u1[0], &u1[1], 0.0f, 0.0f);
+}
+
+// Two passes over each chunk: every grain sample of the chunk is stored first,
+// then the chunk's output is read. Over more than N - N/2 frames a reader would
+// meet positions that the next grain has already overwritten, so a block is
+// taken in chunks of at most that length, and the output does not depend on
+// the host's slice size.
+template <unsigned C, class Filter>
+void process(KV_Sub_Octave_Grains& grains, Filter& filter, std::vector<float>* buffers, const float* window,
+             float* const* io, unsigned n) {
+  const unsigned chunk = grains.chunk_length();
+  for (unsigned start = 0; start < n;) {
+    const unsigned end = start + std::min(chunk, n - start);
+    for (unsigned i = start; i < end; ++i) {
+      float u0[C], u1[C];
+      filter_pair(filter, io, i, u0, u1);
+      grains.advance_writers([&](unsigned X, unsigned k) {
+        for (unsigned c = 0; c < C; ++c) {
+          float* grain = buffers[X * C + c].data();
+          grain[2 * k] = window[2 * k] * u0[c];
+          grain[2 * k + 1] = window[2 * k + 1] * u1[c];
+        }
+      });
+    }
+    for (unsigned i = start; i < end; ++i) {
+      grains.advance_readers([&](const unsigned* r) {
+        for (unsigned c = 0; c < C; ++c)
+          io[c][i] = ((buffers[c][r[0]] + buffers[C + c][r[1]]) + buffers[2 * C + c][r[2]]) + buffers[3 * C + c][r[3]];
+      });
+    }
+    start = end;
+  }
+}
+
+}  // namespace
+
+KV_Sub_Octave_Grains::KV_Sub_Octave_Grains(float oversampled_rate) {
+  set_length(oversampled_rate);
+  restart();
+}
+
+void KV_Sub_Octave_Grains::set_length(float oversampled_rate) {
+  grain_length = grain_frames(oversampled_rate);
+  grain_length_2 = grain_length;
+}
+
+// A and C write at once, B and D wait a grain; C and D run half a grain ahead.
+void KV_Sub_Octave_Grains::restart() {
+  const unsigned h = grain_length / 2;
+  writers[0] = {false, 0};
+  writers[1] = {true, 0};
+  writers[2] = {false, h};
+  writers[3] = {true, h};
+  readers[0] = 0;
+  readers[1] = grain_length;
+  readers[2] = 0;
+  readers[3] = grain_length;
+}
+
+KV_Sub_Octave_Effect_Mono::KV_Sub_Octave_Effect_Mono(float T)
+    : KV_Pass_Effect_Mono(T), grains(oversampled_rate), filter_period(T * 0.5f), upsampling_filter(oversampled_period) {
+  allocate(buffers, 4, window, grains.grain_length);
+  upsampling_filter.set_frequency(kFilterHz);
+  upsampling_filter.set_q(kFilterQ);
+}
+
+void KV_Sub_Octave_Effect_Mono::process_block(float* io, unsigned n) {
+  float* const channels[1] = {io};
+  process<1>(grains, upsampling_filter, buffers, window.data(), channels, n);
+}
+
+void KV_Sub_Octave_Effect_Mono::update_for_sample_period() {
+  filter_period = oversampled_period * 0.5f;
+  grains.set_length(oversampled_rate);
+  allocate(buffers, 4, window, grains.grain_length);
+}
+
+void KV_Sub_Octave_Effect_Mono::reset() {
+  upsampling_filter.set_sample_period(filter_period);
+  grains.restart();
+  for (auto& b : buffers) std::fill(b.begin(), b.end(), 0.0f);
+}
+
+KV_Sub_Octave_Effect_Stereo::KV_Sub_Octave_Effect_Stereo(float T)
+    : KV_Pass_Effect_Stereo(T), grains(oversampled_rate), filter_period(T * 0.5f),
+      upsampling_filter(oversampled_period) {
+  allocate(buffers, 8, window, grains.grain_length);
+  upsampling_filter.set_frequency(kFilterHz);
+  upsampling_filter.set_q(kFilterQ);
+}
+
+void KV_Sub_Octave_Effect_Stereo::process_block(float* left, float* right, unsigned n) {
+  float* const channels[2] = {left, right};
+  process<2>(grains, upsampling_filter, buffers, window.data(), channels, n);
+}
+
+void KV_Sub_Octave_Effect_Stereo::update_for_sample_period() {
+  filter_period = oversampled_period * 0.5f;
+  grains.set_length(oversampled_rate);
+  allocate(buffers, 8, window, grains.grain_length);
+}
+
+void KV_Sub_Octave_Effect_Stereo::reset() {
+  upsampling_filter.set_sample_period(filter_period);
+  grains.restart();
+  for (auto& b : buffers) std::fill(b.begin(), b.end(), 0.0f);
+}

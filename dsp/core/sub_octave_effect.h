@@ -1,0 +1,102 @@
+#pragma once
+// Sub-octave: adds the signal one octave down by granular playback at half
+// speed. The input is cut into overlapping grains of 100 ms; each is upsampled
+// by two (zero-stuffing and a low-pass), weighted with a Hann window of twice
+// the grain length and stored; four grain streams, two pairs half a grain
+// apart, are played back at the base rate, so that each grain lasts twice as
+// long. Works on blocks only.
+
+#include <vector>
+
+#include "lowpass_biquad.h"
+#include "pass_effect.h"
+
+// Writer and reader positions of the four grain streams A, B, C and D.
+struct KV_Sub_Octave_Grains {
+  struct Writer {
+    bool idle;
+    unsigned index;  // 0 ... N - 1
+  };
+
+  explicit KV_Sub_Octave_Grains(float oversampled_rate);
+  void set_length(float oversampled_rate);  // N = 100 ms of input, at least 2
+  void restart();
+
+  // Frames that one write pass and one read pass may cover without a reader
+  // meeting a position that the next grain has already overwritten.
+  unsigned chunk_length() const { return grain_length - grain_length / 2; }
+
+  // One input sample: store(X, i) writes grain position i of buffer X.
+  template <class Store>
+  void advance_writers(Store store) {
+    for (unsigned X = 0; X < 4; ++X) {
+      Writer& w = writers[X];
+      if (w.idle) {
+        if (++w.index == grain_length_2) {
+          w.index = 0;
+          w.idle = false;
+        }
+      } else {
+        store(X, w.index);
+        if (++w.index == grain_length) {
+          w.index = 0;
+          w.idle = true;
+        }
+      }
+    }
+  }
+  // One output sample: load(readers) reads the four buffers.
+  template <class Load>
+  void advance_readers(Load load) {
+    load(readers);
+    for (unsigned& r : readers)
+      if (++r == 2 * grain_length) r = 0;
+  }
+
+  unsigned grain_length;  // N
+  unsigned grain_length_2;  // where a writer's idle phase ends
+  Writer writers[4];
+  unsigned readers[4];  // 0 ... 2N - 1
+};
+
+class KV_Sub_Octave_Effect_Mono : public KV_Pass_Effect_Mono {
+ public:
+  explicit KV_Sub_Octave_Effect_Mono(float sample_period);
+  KV_Sub_Octave_Effect_Mono(const KV_Sub_Octave_Effect_Mono&) = delete;
+  KV_Sub_Octave_Effect_Mono& operator=(const KV_Sub_Octave_Effect_Mono&) = delete;
+
+  void process_sample(float*) override {}  // blocks only
+  void process_block(float* io, unsigned n) override;
+  void update_for_sample_period() override;  // resizes grains and window (allocates)
+  void reset() override;  // restarts all grains with empty buffers
+
+  unsigned get_grain_length() const { return grains.grain_length; }
+
+ private:
+  KV_Sub_Octave_Grains grains;
+  float filter_period;
+  std::vector<float> buffers[4];  // A, B, C, D: 2N each
+  KV_LowPass_BiQuad_Mono upsampling_filter;
+  std::vector<float> window;  // Hann, 2N points
+};
+
+class KV_Sub_Octave_Effect_Stereo : public KV_Pass_Effect_Stereo {
+ public:
+  explicit KV_Sub_Octave_Effect_Stereo(float sample_period);
+  KV_Sub_Octave_Effect_Stereo(const KV_Sub_Octave_Effect_Stereo&) = delete;
+  KV_Sub_Octave_Effect_Stereo& operator=(const KV_Sub_Octave_Effect_Stereo&) = delete;
+
+  void process_sample(float*, float*) override {}
+  void process_block(float* left, float* right, unsigned n) override;
+  void update_for_sample_period() override;
+  void reset() override;
+
+  unsigned get_grain_length() const { return grains.grain_length; }
+
+ private:
+  KV_Sub_Octave_Grains grains;
+  float filter_period;
+  std::vector<float> buffers[8];  // A left, A right, B left, ..., D right
+  KV_LowPass_BiQuad_Stereo upsampling_filter;
+  std::vector<float> window;
+};

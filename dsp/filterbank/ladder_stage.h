@@ -1,0 +1,36 @@
+#pragma once
+// The saturating state-variable stage that ladders and formant bands are built
+// of, and the coefficient rules they share.
+
+#include <algorithm>
+#include <cmath>
+
+// A setter's value counts as new only when it is less or greater than the
+// stored one, so an equal value and a NaN both leave everything as it is.
+inline bool kv_unchanged(float value, float stored) { return !(value < stored) && !(value > stored); }
+
+// Stage 1's damping; resonance 1 leaves it undamped.
+inline float kv_stage_one_damping(float resonance) {
+  return static_cast<float>((1.0 - static_cast<double>(resonance)) * 0.8);
+}
+
+// A stage with damping 1 is stable only below f = sqrt(5) - 1; cutoffs near the
+// base Nyquist frequency at low sample rates would pass it.
+inline float kv_cap_frequency_coefficient(float f) { return std::min(f, 1.2f); }
+
+// f = 2 sin(pi F T'), T' the period at which the stage runs; cutoff_scale = pi T'.
+inline float kv_sine_coefficient(float hz, float cutoff_scale) {
+  return kv_cap_frequency_coefficient(2.0f * std::sin(hz * cutoff_scale));
+}
+
+// Low-pass, band-pass and high-pass values of one state-variable stage.
+struct KV_Ladder_Stage {
+  float low = 0.0f, band = 0.0f, high = 0.0f;
+
+  // One update with the saturated input v, frequency coefficient f and damping d.
+  void step(float v, float f, float d) {
+    low = low + f * band;
+    high = (v - low) - d * band;
+    band = band + f * high;
+  }
+};
