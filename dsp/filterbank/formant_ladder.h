@@ -7,13 +7,11 @@
 // low-pass value instead of its band-pass value, so everything below the first
 // formant passes, with the resonance peak at its edge.
 
-#include <array>
-
 #include "core/lowpass_biquad.h"
 #include "formant_pass_effect.h"
 #include "ladder_coefficients.h"
+#include "ladder_core.h"
 #include "ladder_kind.h"
-#include "ladder_oversampler.h"
 #include "ladder_stage.h"
 
 enum class KV_Formant_Tap { band_pass, low_pass };
@@ -35,64 +33,39 @@ struct KV_Formant_Stage {
 
 // What every formant ladder of one channel layout holds. Channels is 1 or 2.
 template <class Formant_Pass, class BiQuad, unsigned Channels>
-class KV_Formant_Ladder_Base : public Formant_Pass {
+class KV_Formant_Ladder_Base
+    : public KV_Ladder_Core<Formant_Pass, BiQuad, Channels, KV_Formant_Coefficients, KV_Formant_Stage> {
+  using Core = KV_Ladder_Core<Formant_Pass, BiQuad, Channels, KV_Formant_Coefficients, KV_Formant_Stage>;
+
  public:
-  static constexpr unsigned max_stages = 4;
+  // Hz; the linear mapping, with no change test. A change of period puts every
+  // band back on the sine mapping.
+  void set_formant_1(float hz) override { this->c.set_formant(0, hz); }
+  void set_formant_2(float hz) override { this->c.set_formant(1, hz); }
+  void set_formant_3(float hz) override { this->c.set_formant(2, hz); }
+  void set_saturation(float shape, float knee, float gain) { this->c.clipper.set(shape, knee, gain); }
 
-  // Keeps the formants; a changed period puts every band back on the sine mapping.
-  void update_for_sample_period() override {
-    c.set_oversampled_period(this->oversampled_period);
-    oversampler.set_base_rate(this->rate);
-  }
-  // Clears the stage state and the BiQuad histories.
-  void reset() override {
-    oversampler.reset(this->oversampled_period);
-    stages = {};
-  }
-  void set_resonance(float r) override { c.set_resonance(r); }
-  void set_formant_1(float hz) override { c.set_formant(0, hz); }
-  void set_formant_2(float hz) override { c.set_formant(1, hz); }
-  void set_formant_3(float hz) override { c.set_formant(2, hz); }
-  void set_saturation(float shape, float knee, float gain) { c.clipper.set(shape, knee, gain); }
-  float soft_clip(float x) const { return c.clipper.clip(x); }
-
-  const KV_Formant_Coefficients& coefficients() const { return c; }
-  const KV_Ladder_Oversampler<BiQuad>& get_oversampler() const { return oversampler; }
-  KV_Ladder_Stage band(unsigned channel, unsigned s, unsigned k) const { return stages[channel][s].get(k); }
+  KV_Ladder_Stage band(unsigned channel, unsigned s, unsigned k) const { return this->stages[channel][s].get(k); }
 
  protected:
-  // T: the owner's sample period; the stages run at T / 2.
-  explicit KV_Formant_Ladder_Base(float T)
-      : Formant_Pass(T), c(init_period(T)), oversampler(this->oversampled_period, this->rate) {}
+  using Core::Core;
 
-  // Coefficients and state are worked on in local copies, which the caller's
-  // buffer cannot alias, so that they stay in registers across the block.
   template <KV_Formant_Tap tap, unsigned N>
-  [[gnu::flatten]] void run(float* io, unsigned n) {
-    const Kernel k(c);
-    Stages st = stages[0];
-    for (unsigned i = 0; i < n; ++i)
-      io[i] = oversampler.process(io[i], [&](float u) { return run_stages<tap, N>(u, st, k); });
-    stages[0] = st;
+  void run(float* io, unsigned n) {
+    const Kernel k(this->c);
+    this->template run_chain<N>(io, n, [&k](unsigned s, float w, auto& st) { return run_stage<tap>(s, w, st, k); });
   }
 
   template <KV_Formant_Tap tap, unsigned N>
-  [[gnu::flatten]] void run(float* left, float* right, unsigned n) {
-    const Kernel k(c);
-    Stages l_st = stages[0], r_st = stages[1];
-    for (unsigned i = 0; i < n; ++i)
-      oversampler.process(left[i], right[i], [&](float& l, float& r) {
-        l = run_stages<tap, N>(l, l_st, k);
-        r = run_stages<tap, N>(r, r_st, k);
-      });
-    stages[0] = l_st;
-    stages[1] = r_st;
+  void run(float* left, float* right, unsigned n) {
+    const Kernel k(this->c);
+    this->template run_chain<N>(left, right, n,
+                                [&k](unsigned s, float w, auto& st) { return run_stage<tap>(s, w, st, k); });
   }
 
  private:
-  using Stages = std::array<KV_Formant_Stage, max_stages>;
-
-  // What the step reads, gathered for the block.
+  // What the step reads, gathered for the block in a local copy, which the
+  // caller's buffer cannot alias.
   struct Kernel {
     explicit Kernel(const KV_Formant_Coefficients& c)
         : f{c.coefficient[0], c.coefficient[1], c.coefficient[2], 0.0f}, damping(c.damping), clipper(c.clipper) {}
@@ -101,32 +74,14 @@ class KV_Formant_Ladder_Base : public Formant_Pass {
     KV_Soft_Clipper clipper;
   };
 
-  // Sets the interface fields for a core at twice the rate; returns T / 2.
-  float init_period(float T) {
-    this->oversampling_factor = 2.0f;
-    this->period = T;
-    this->rate = 1.0f / T;
-    this->oversampled_period = T / 2.0f;
-    this->oversampled_rate = this->rate + this->rate;
-    return this->oversampled_period;
+  // Stage s (0 to N - 1) on its input w, saturated: stage 1 alone follows the
+  // resonance. Returns the stage's tap.
+  template <KV_Formant_Tap tap>
+  static float run_stage(unsigned s, float w, typename Core::Stages& st, const Kernel& k) {
+    st[s].step(k.clipper.clip(w), k.f, s == 0 ? k.damping : 1.0f);
+    const float first = tap == KV_Formant_Tap::band_pass ? st[s].band[0] : st[s].low[0];
+    return (first + st[s].band[1]) + st[s].band[2];
   }
-
-  // One sub-sample through stages 1 to N; returns the last stage's tap.
-  template <KV_Formant_Tap tap, unsigned N>
-  static float run_stages(float u, Stages& st, const Kernel& k) {
-    float w = u;
-#pragma GCC unroll 4
-    for (unsigned s = 0; s < N; ++s) {
-      st[s].step(k.clipper.clip(w), k.f, s == 0 ? k.damping : 1.0f);
-      const float first = tap == KV_Formant_Tap::band_pass ? st[s].band[0] : st[s].low[0];
-      w = (first + st[s].band[1]) + st[s].band[2];
-    }
-    return w;
-  }
-
-  KV_Formant_Coefficients c;
-  KV_Ladder_Oversampler<BiQuad> oversampler;
-  std::array<Stages, Channels> stages{};
 };
 
 using KV_Formant_Ladder_Base_Mono = KV_Formant_Ladder_Base<KV_Formant_Pass_Effect_Mono, KV_LowPass_BiQuad_Mono, 1>;

@@ -188,3 +188,38 @@ TEST(FormantLadder, StageOneGoesThroughTheSameStateInBothKinds) {
 }
 
 }  // namespace
+
+namespace {
+
+template <class Ladder>
+std::vector<double> gains_at(const std::vector<double>& frequencies) {
+  Ladder l(kT);
+  l.set_formant_1(730.0f);  // "A"
+  l.set_formant_2(1090.0f);
+  l.set_formant_3(2440.0f);
+  std::vector<double> g;
+  for (double f : frequencies) g.push_back(kv_test::small_signal_gain(l, f, 44100.0));
+  return g;
+}
+
+// Tuned to "A": 730, 1090 and 2440 Hz.
+TEST(FormantLadderResponse, TheFormantKindPeaksAtTheFormantsAndTheLowPassKindAlsoPassesTheLows) {
+  const std::vector<double> f = {60.0, 730.0, 2440.0, 9000.0};
+  const auto bp1 = gains_at<KV_One_Stage_Nonlinear_Formant_Ladder_Effect_Mono>(f);
+  const auto bp3 = gains_at<KV_Three_Stage_Nonlinear_Formant_Ladder_Effect_Mono>(f);
+  const auto lp1 = gains_at<KV_One_Stage_Nonlinear_LPFormant_Ladder_Effect_Mono>(f);
+  const auto lp3 = gains_at<KV_Three_Stage_Nonlinear_LPFormant_Ladder_Effect_Mono>(f);
+  for (const auto* g : {&bp1, &bp3}) {
+    EXPECT_GT((*g)[1], 4.0 * (*g)[0]);
+    EXPECT_GT((*g)[2], 3.0 * (*g)[3]);
+  }
+  for (const auto* g : {&lp1, &lp3}) {
+    EXPECT_GT((*g)[0], 0.5);
+    EXPECT_GT((*g)[2], 3.0 * (*g)[3]);
+  }
+  EXPECT_GT(lp1[0], 4.0 * bp1[0]);
+  EXPECT_GT(lp3[0], 4.0 * bp3[0]);
+  EXPECT_LT(bp3[0] / bp3[1], bp1[0] / bp1[1]) << "more stages, steeper skirts";
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#pragma once
+// What every ladder and formant ladder holds: the coefficients its channels
+// share, the oversampler and up to four stages of state per channel, with the
+// update after a change of period, the reset and the block loop. Channels is 1
+// (Mono) or 2 (Stereo); Coefficients has set_resonance, set_oversampled_period
+// and a clipper; Stage is one stage's state.
+
+#include <array>
+
+#include "ladder_oversampler.h"
+
+template <class Pass, class BiQuad, unsigned Channels, class Coefficients, class Stage>
+class KV_Ladder_Core : public Pass {
+ public:
+  static constexpr unsigned max_stages = 4;
+
+  // Keeps the parameters; a changed period recomputes every coefficient.
+  void update_for_sample_period() override {
+    c.set_oversampled_period(this->oversampled_period);
+    oversampler.set_base_rate(this->rate);
+  }
+  // Clears the stage state and the BiQuad histories.
+  void reset() override {
+    oversampler.reset(this->oversampled_period);
+    stages = {};
+  }
+  void set_resonance(float r) override { c.set_resonance(r); }  // 0 to 1; 1 leaves stage 1 undamped
+  float soft_clip(float x) const { return c.clipper.clip(x); }
+
+  const Coefficients& coefficients() const { return c; }
+  const KV_Ladder_Oversampler<BiQuad>& get_oversampler() const { return oversampler; }
+
+ protected:
+  using Stages = std::array<Stage, max_stages>;
+
+  // T: the owner's sample period; the stages run at T / 2.
+  explicit KV_Ladder_Core(float T) : Pass(T), c(init_period(T)), oversampler(this->oversampled_period, this->rate) {}
+
+  // Runs n samples in place through N stages; step(s, w, stages) runs stage s
+  // of one channel on its input w and returns its tap. The state is worked on
+  // in a local copy, which the caller's buffer cannot alias, so that it can
+  // stay in registers across the block.
+  template <unsigned N, class Step>
+  [[gnu::flatten]] void run_chain(float* io, unsigned n, Step&& step) {
+    Stages st = stages[0];
+    oversampler.template run<N>(io, n, [&](unsigned s, float w) { return step(s, w, st); });
+    stages[0] = st;
+  }
+
+  template <unsigned N, class Step>
+  [[gnu::flatten]] void run_chain(float* left, float* right, unsigned n, Step&& step) {
+    std::array<Stages, Channels> st = stages;
+    oversampler.template run<N>(left, right, n, [&](unsigned s, unsigned ch, float w) { return step(s, w, st[ch]); });
+    stages = st;
+  }
+
+  Coefficients c;
+  std::array<Stages, Channels> stages{};
+
+ private:
+  // Sets the interface fields for a core at twice the rate; returns T / 2.
+  float init_period(float T) {
+    this->oversampling_factor = 2.0f;
+    this->period = T;
+    this->rate = 1.0f / T;
+    this->oversampled_period = T / 2.0f;
+    this->oversampled_rate = this->rate + this->rate;
+    return this->oversampled_period;
+  }
+
+  KV_Ladder_Oversampler<BiQuad> oversampler;
+};
