@@ -40,7 +40,7 @@ folder, or a path to a .component bundle.
 
 constexpr UInt32 kDefaultBlock = 512;
 constexpr UInt32 kMaxBlock = 16384;
-// Rate and channel count a preset is made at; the state does not depend on them.
+// The rate a preset is made at; the state does not depend on it.
 constexpr double kPresetSampleRate = 44100.0;
 
 const std::map<AudioUnitParameterUnit, const char*> kUnitNames = {
