@@ -7,8 +7,8 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <plist/plist.h>
-#include <cstdlib>
+#include <CoreFoundation/CoreFoundation.h>
+#include <cstring>
 
 namespace fs = std::filesystem;
 
@@ -20,31 +20,24 @@ std::map<std::string, std::shared_ptr<NSBundle>>& bundles()
     return all;
 }
 
-// CFBundleIdentifier of Contents/Info.plist, "" when unreadable.
-std::string readIdentifier(const std::string& bundlePath)
+std::string text(CFStringRef string)
 {
-    std::ifstream in(bundlePath + "/Contents/Info.plist", std::ios::binary);
-    if (!in)
+    if (!string)
         return {};
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (text.empty() || text.size() > (1u << 20))
+    CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(string), kCFStringEncodingUTF8) + 1;
+    std::string buffer(static_cast<size_t>(size), '\0');
+    if (!CFStringGetCString(string, buffer.data(), size, kCFStringEncodingUTF8))
         return {};
-    plist_t root = nullptr;
-    plist_from_memory(text.data(), static_cast<uint32_t>(text.size()), &root);
-    std::string identifier;
-    if (root && plist_get_node_type(root) == PLIST_DICT) {
-        plist_t node = plist_dict_get_item(root, "CFBundleIdentifier");
-        if (node && plist_get_node_type(node) == PLIST_STRING) {
-            char* value = nullptr;
-            plist_get_string_val(node, &value);
-            if (value)
-                identifier = value;
-            free(value);
-        }
-    }
-    if (root)
-        plist_free(root);
-    return identifier;
+    buffer.resize(std::strlen(buffer.c_str()));
+    return buffer;
+}
+
+std::string pathOf(CFURLRef url)
+{
+    UInt8 buffer[4096];
+    if (!url || !CFURLGetFileSystemRepresentation(url, true, buffer, sizeof buffer))
+        return {};
+    return reinterpret_cast<const char*>(buffer);
 }
 
 // The bundle folder of a library at B/Contents/<platform>/<name>.so, else its folder.
@@ -58,8 +51,23 @@ std::string bundleFolderOf(const fs::path& file)
 }
 }
 
-NSBundle::NSBundle(std::string path) : path_(std::move(path)), identifier_(readIdentifier(path_)) {}
-NSBundle::~NSBundle() = default;
+NSBundle::NSBundle(std::string path) : path_(std::move(path))
+{
+    CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path_.data()),
+                                                           static_cast<CFIndex>(path_.size()), true);
+    if (url) {
+        cfBundle_ = CFBundleCreate(nullptr, url);
+        CFRelease(url);
+    }
+    if (cfBundle_)
+        identifier_ = text(CFBundleGetIdentifier(cfBundle_));
+}
+
+NSBundle::~NSBundle()
+{
+    if (cfBundle_)
+        CFRelease(cfBundle_);
+}
 
 std::shared_ptr<NSBundle> NSBundle::bundleWithPath(const std::string& path)
 {
@@ -96,11 +104,19 @@ std::shared_ptr<NSBundle> NSBundle::bundleForAddress(const void* address)
 
 std::shared_ptr<NSBundle> NSBundle::bundleWithIdentifier(const std::string& identifier)
 {
-    std::lock_guard lock(bundlesMutex);
-    for (auto& [path, bundle] : bundles())
-        if (!identifier.empty() && bundle->identifier_ == identifier)
-            return bundle;
-    return nullptr;
+    if (identifier.empty())
+        return nullptr;
+    CFStringRef name = CFStringCreateWithCString(nullptr, identifier.c_str(), kCFStringEncodingUTF8);
+    CFBundleRef found = name ? CFBundleGetBundleWithIdentifier(name) : nullptr;
+    if (name)
+        CFRelease(name);
+    if (!found)
+        return nullptr;
+    CFURLRef url = CFBundleCopyBundleURL(found);
+    std::string path = pathOf(url);
+    if (url)
+        CFRelease(url);
+    return path.empty() ? nullptr : bundleWithPath(path);
 }
 
 std::string NSBundle::resourcePath() const

@@ -7,7 +7,7 @@
 
 #include "WindowBackend.h"
 
-#include <poll.h>
+#include <CoreFoundation/CoreFoundation.h>
 
 namespace {
 int hideCount = 0;
@@ -44,8 +44,10 @@ std::shared_ptr<NSScreen> NSScreen::mainScreen()
 
 NSApplication* NSApplication::sharedApplication()
 {
-    static std::shared_ptr<NSApplication> app = std::make_shared<NSApplication>();
-    return app.get();
+    // Never destroyed: its run-loop timers must not be released after
+    // CoreFoundation has gone at exit.
+    static auto* app = new std::shared_ptr<NSApplication>(std::make_shared<NSApplication>());
+    return app->get();
 }
 
 bool NSApplication::hasDisplay() const { return kv::DisplayConnection::current() != nullptr; }
@@ -59,17 +61,47 @@ void NSApplication::updateWindows()
     NSAutoreleasePool::drainThreadPool();
 }
 
-void NSApplication::stop(NSObject*) { stopRequested_ = true; }
+void NSApplication::scheduleUpdates(CFRunLoopRef runLoop)
+{
+    if (!runLoop)
+        return;
+    for (auto& [loop, timer] : timers_)
+        if (loop == runLoop && CFRunLoopTimerIsValid(timer))
+            return;
+    CFRunLoopTimerContext context{};
+    context.info = this;
+    CFRunLoopTimerRef timer = CFRunLoopTimerCreate(
+        nullptr, CFAbsoluteTimeGetCurrent() + kUpdateInterval, kUpdateInterval, 0, 0,
+        [](CFRunLoopTimerRef, void* info) { static_cast<NSApplication*>(info)->updateWindows(); }, &context);
+    CFRunLoopAddTimer(runLoop, timer, kCFRunLoopCommonModes);
+    timers_.emplace_back(runLoop, timer);
+}
+
+void NSApplication::unscheduleUpdates(CFRunLoopRef runLoop)
+{
+    for (auto it = timers_.begin(); it != timers_.end();) {
+        if (it->first == runLoop) {
+            CFRunLoopTimerInvalidate(it->second);
+            CFRelease(it->second);
+            it = timers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
 
 void NSApplication::run()
 {
-    running_ = true;
-    stopRequested_ = false;
-    while (!stopRequested_) {
-        updateWindows();
-        // Wait for input, or a frame's time, whichever comes first.
-        pollfd input{kv::displayFileDescriptor(), POLLIN, 0};
-        poll(&input, input.fd >= 0 ? 1 : 0, 16);
-    }
-    running_ = false;
+    if (runLoop_)
+        return;
+    runLoop_ = CFRunLoopGetCurrent();
+    scheduleUpdates(runLoop_);
+    CFRunLoopRun();
+    runLoop_ = nullptr;
+}
+
+void NSApplication::stop(NSObject*)
+{
+    if (runLoop_)
+        CFRunLoopStop(runLoop_);
 }

@@ -1,3 +1,4 @@
+#include <AppKit/NSApplication.h>
 #include <AppKit/NSColor.h>
 #include <AppKit/NSCursor.h>
 #include <AppKit/NSGraphicsContext.h>
@@ -6,6 +7,8 @@
 #include <AppKit/NSWindow.h>
 
 #include "WindowBackend.h"
+
+#include <CoreFoundation/CoreFoundation.h>
 
 #include <algorithm>
 #include <cairo.h>
@@ -111,6 +114,7 @@ void NSWindow::orderFront(NSObject*)
         return;
     visible_ = true;
     shownWindows().push_back(this);
+    NSApplication::sharedApplication()->scheduleUpdates(CFRunLoopGetCurrent());
     if (!backend_)
         if (auto* connection = kv::DisplayConnection::current())
             backend_ = connection->makeBackend(*this);

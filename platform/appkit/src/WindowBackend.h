@@ -35,7 +35,4 @@ public:
     static void setCurrent(std::unique_ptr<DisplayConnection> connection);
 };
 
-// The file descriptor input arrives on, -1 without a display.
-int displayFileDescriptor();
-
 }

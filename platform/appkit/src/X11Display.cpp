@@ -472,11 +472,3 @@ void NSApplication::closeDisplay()
     kv::runMenuOnScreen = nullptr;
     kv::DisplayConnection::setCurrent(nullptr);
 }
-
-namespace kv {
-int displayFileDescriptor()
-{
-    auto* connection = static_cast<X11Connection*>(DisplayConnection::current());
-    return connection ? ConnectionNumber(connection->display()) : -1;
-}
-}

@@ -9,6 +9,7 @@
 
 class NSClassRegistry;
 class NSImage;
+typedef struct KVCFBundle* CFBundleRef;
 
 class NSBundle : public NSObject {
 public:
@@ -26,12 +27,14 @@ public:
     {
         return bundleForAddress(&type);
     }
-    // A bundle already opened (by path) whose Info.plist names the identifier.
+    // The bundle that CoreFoundation knows by the identifier of its Info.plist
+    // (one opened by path, or whose executable is loaded); nil otherwise.
     static std::shared_ptr<NSBundle> bundleWithIdentifier(const std::string& identifier);
 
     const std::string& bundlePath() const { return path_; }
     std::string resourcePath() const;
     const std::string& bundleIdentifier() const { return identifier_; }
+    CFBundleRef CFBundle() const { return cfBundle_; }
     // The file name.type in the resources, "" when missing.
     std::string pathForResource(const std::string& name, const std::string& type) const;
     std::string pathForImageResource(const std::string& name) const;
@@ -50,6 +53,7 @@ public:
 
 private:
     std::string path_;
+    CFBundleRef cfBundle_ = nullptr;
     std::string identifier_;
     std::unique_ptr<NSClassRegistry> registry_;
 };
