@@ -1,5 +1,9 @@
 #include "TestSupport.h"
 
+#include <CoreGraphics/CoreGraphics.h>
+#include <CoreGraphics/KVDisplayTesting.h>
+#include <Quartz/Quartz.h>
+
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -174,17 +178,62 @@ TEST_F(NibFixture, WindowControllersLoadTheirWindowAndHearItClose)
       "owner": { "class": "NSWindowController", "outlets": { "window": "win" } },
       "objects": [ { "id": "win", "class": "NSWindow", "contentRect": [0, 0, 320, 240], "styleMask": [],
                      "backgroundColor": [0, 0, 0], "contentView": { "class": "NSView" } } ] })";
-    auto controller = std::make_shared<Visualiser>("FullScreen");
-    // The controller class lives in the test program; point it at the scratch bundle.
-    std::vector<std::shared_ptr<NSObject>> top;
-    ASSERT_TRUE(bundle->loadNibNamed("FullScreen", controller.get(), &top)) << NSNib::lastError();
+    auto controller = std::make_shared<Visualiser>("FullScreen", bundle);
+    EXPECT_FALSE(controller->isWindowLoaded());
     NSWindow* window = controller->window();
-    ASSERT_TRUE(window);
+    ASSERT_TRUE(window) << NSNib::lastError();
+    EXPECT_TRUE(controller->loaded);
     EXPECT_EQ(window->styleMask(), NSBorderlessWindowMask);
-    window->setDelegate(controller.get());
+    EXPECT_EQ(window->delegate(), controller.get());  // the owner, as the file names no other
     controller->showWindow(nullptr);
     EXPECT_TRUE(window->isVisible());
     controller->close();
     EXPECT_EQ(controller->closed, 1);
     EXPECT_FALSE(window->isVisible());
+
+    auto missing = std::make_shared<Visualiser>("NoSuchFile", bundle);
+    EXPECT_FALSE(missing->window());
+    EXPECT_FALSE(missing->loaded);
+}
+
+TEST(FullScreenWindow, KeysReachTheWindowAndCloseItMouseClicksChangeNothing)
+{
+    struct ShieldWindow : NSWindow {
+        ShieldWindow(NSRect r, NSUInteger, NSBackingStoreType, bool)
+            : NSWindow(r, NSBorderlessWindowMask, NSBackingStoreBuffered, false)
+        {
+        }
+        int clicks = 0;
+        void keyDown(NSEvent*) override { close(); }
+        void mouseDown(NSEvent*) override { ++clicks; }
+    };
+    ASSERT_EQ(CGDisplayCapture(CGMainDisplayID()), kCGErrorSuccess);
+    EXPECT_TRUE(CGDisplayIsCaptured(kCGDirectMainDisplay));
+    auto window = std::make_shared<ShieldWindow>(NSMakeRect(0, 0, 10, 10), NSTitledWindowMask,
+                                                 NSBackingStoreBuffered, true);
+    window->setContentView(std::make_shared<QCView>(NSZeroRect));
+    window->setLevel(CGShieldingWindowLevel());
+    window->setFrame(NSScreen::mainScreen()->frame(), false);
+    EXPECT_EQ(window->contentView()->frame().size, NSMakeSize(1920, 1080));
+    NSCursor::hide();
+    NSCursor::hide();
+    NSCursor::unhide();
+    EXPECT_TRUE(NSCursor::isHidden());
+    window->makeKeyAndOrderFront(nullptr);
+    send(*window, NSLeftMouseDown, {5, 5});  // the content view passes it up to the window
+    EXPECT_EQ(window->clicks, 1);
+    EXPECT_TRUE(near(window->backingImage()->pixelAt(3, 3), 0, 0, 0, 255));
+    type(*window, "q");
+    EXPECT_FALSE(window->isVisible());
+    NSCursor::unhide();
+    EXPECT_FALSE(NSCursor::isHidden());
+    EXPECT_EQ(CGDisplayRelease(CGMainDisplayID()), kCGErrorSuccess);
+
+    KVDisplaySetCaptureFails(true);
+    EXPECT_NE(CGDisplayCapture(CGMainDisplayID()), kCGErrorSuccess);
+    EXPECT_FALSE(CGDisplayIsCaptured(kCGDirectMainDisplay));
+    KVDisplaySetCaptureFails(false);
+    auto qc = std::make_shared<QCView>(NSZeroRect);
+    EXPECT_FALSE(qc->loadCompositionFromFile("/nonexistent.qtz"));
+    EXPECT_FALSE(qc->startRendering());
 }

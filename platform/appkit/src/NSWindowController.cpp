@@ -1,6 +1,11 @@
 #include <AppKit/NSWindowController.h>
 #include <Foundation/NSBundle.h>
 
+NSWindowController::NSWindowController(std::string windowNibName, std::shared_ptr<NSBundle> bundle)
+    : nibName_(std::move(windowNibName)), bundle_(std::move(bundle))
+{
+}
+
 NSWindowController::NSWindowController(std::shared_ptr<NSWindow> window) { setWindow(std::move(window)); }
 
 NSWindowController::~NSWindowController()
@@ -13,7 +18,7 @@ NSWindow* NSWindowController::window()
 {
     if (!window_ && !triedLoading_ && !nibName_.empty()) {
         triedLoading_ = true;
-        auto bundle = NSBundle::bundleForClass(typeid(*this));
+        auto bundle = bundle_ ? bundle_ : NSBundle::bundleForClass(typeid(*this));
         std::vector<std::shared_ptr<NSObject>> objects;
         if (bundle && bundle->loadNibNamed(nibName_, this, &objects) && window_) {
             if (!window_->delegate())

@@ -4,10 +4,14 @@
 // are the window's delegate unless the file names another.
 #include <AppKit/NSWindow.h>
 
+class NSBundle;
+
 class NSWindowController : public NSResponder, public NSWindowDelegate {
 public:
     NSWindowController() = default;
-    explicit NSWindowController(std::string windowNibName) : nibName_(std::move(windowNibName)) {}
+    // The file is looked up in the bundle given, else in the bundle that
+    // holds the controller's class.
+    explicit NSWindowController(std::string windowNibName, std::shared_ptr<NSBundle> bundle = nullptr);
     explicit NSWindowController(std::shared_ptr<NSWindow> window);
     ~NSWindowController() override;
 
@@ -22,6 +26,7 @@ public:
 
 private:
     std::string nibName_;
+    std::shared_ptr<NSBundle> bundle_;
     std::shared_ptr<NSWindow> window_;
     bool triedLoading_ = false;
 };
