@@ -1,43 +1,28 @@
-// Dorn's render at 48 kHz stereo in 512-frame slices with all eight slots on
-// Curve sequences of 100 cubic segments, so that the envelope evaluation
-// dominates; then the same after ten seconds of silence (a slowdown there
-// would point at denormals). Reports ns per frame and times real time.
+// Dorn's render through the Audio Unit API at 48 kHz stereo in 512-frame
+// slices, all eight slots on Curve sequences of 100 cubic segments so that the
+// envelope evaluation dominates; then the same after ten seconds of silence
+// (a slowdown there would point at denormals). Reports ns per frame and times
+// real time.
+#include <AudioToolbox/AudioToolbox.h>
+#include <AudioUnit/KVAudioComponent.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <optional>
+#include <cstddef>
+#include <cstdio>
 #include <vector>
 
-#include "dorn_slot_effects.h"
+#include "sequence_properties.h"
 #include "sequence_record.h"
-#include "sequencer_engine.h"
 
 namespace {
 
 constexpr double kRate = 48000.0;
-constexpr unsigned kFrames = 512;
+constexpr UInt32 kFrames = 512;
 
-class Bench_Host : public KV_Engine_Host {
- public:
-  Bench_Host() {
-    for (float& p : parameters) p = 0.0f;
-    parameters[kParam_OutputLevel] = 1.0f;
-    parameters[kParam_WetDryMix] = 0.7f;
-    parameters[kParam_Tempo] = 137.0f;
-    for (unsigned k = 0; k < 8; ++k) {
-      parameters[53 + k] = 2.0f;
-      parameters[61 + k] = 0.8f;
-    }
-  }
-  float parameter(unsigned id) override { return parameters[id]; }
-  void set_parameter(unsigned id, float value) override { parameters[id] = value; }
-  void announce_parameter(unsigned) override {}
-  std::optional<double> host_tempo() override { return std::nullopt; }
-  float parameters[69];
-};
-
-// 100 segments of 1/16 beat with a cubic level from s-shaped control points.
+// 100 segments of 1/16 beat, each a cubic from s-shaped control points.
 _KV_Dorn_Bezier_Sequence hundred_segment_curve(unsigned slot) {
   _KV_Dorn_Bezier_Sequence record;
   init_sequence_header(record);
@@ -63,36 +48,93 @@ _KV_Dorn_Bezier_Sequence hundred_segment_curve(unsigned slot) {
   return record;
 }
 
-struct Dorn_Render {
-  Bench_Host host;
-  KV_Dorn_Slot_Effects slots;
-  KV_Sequencer_Engine<_KV_Dorn_Bezier_Sequence> engine{{69, 53, 61}, host, slots, kRate, kFrames};
-  std::vector<float> in_left = std::vector<float>(kFrames), in_right = std::vector<float>(kFrames);
-  std::vector<float> left = std::vector<float>(kFrames), right = std::vector<float>(kFrames);
-
+class Dorn_Render {
+ public:
   Dorn_Render() {
-    engine.initialize(kRate, kFrames, 2);
+    AudioComponent component = nullptr;
+    if (KVAudioComponentLoadBundle(KV_DORN_COMPONENT_PATH, &component) != noErr ||
+        AudioComponentInstanceNew(component, &unit) != noErr) {
+      std::fprintf(stderr, "cannot open %s\n", KV_DORN_COMPONENT_PATH);
+      return;
+    }
+    AudioStreamBasicDescription format{};
+    format.mSampleRate = kRate;
+    format.mFormatID = kAudioFormatLinearPCM;
+    format.mFormatFlags = kAudioFormatFlagsNativeFloatPacked | kAudioFormatFlagIsNonInterleaved;
+    format.mBytesPerPacket = format.mBytesPerFrame = sizeof(float);
+    format.mFramesPerPacket = 1;
+    format.mChannelsPerFrame = 2;
+    format.mBitsPerChannel = 32;
+    for (AudioUnitScope scope : {kAudioUnitScope_Input, kAudioUnitScope_Output})
+      AudioUnitSetProperty(unit, kAudioUnitProperty_StreamFormat, scope, 0, &format, sizeof format);
+    UInt32 frames = kFrames;
+    AudioUnitSetProperty(unit, kAudioUnitProperty_MaximumFramesPerSlice, kAudioUnitScope_Global, 0, &frames,
+                         sizeof frames);
+    AURenderCallbackStruct callback{&Dorn_Render::supply_input, this};
+    AudioUnitSetProperty(unit, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, &callback,
+                         sizeof callback);
+    AudioUnitSetParameter(unit, 1, kAudioUnitScope_Global, 0, 0.7f, 0);    // Wet/Dry Mix
+    AudioUnitSetParameter(unit, 3, kAudioUnitScope_Global, 0, 137.0f, 0);  // Tempo
     for (unsigned k = 0; k < 8; ++k) {
+      AudioUnitSetParameter(unit, 53 + k, kAudioUnitScope_Global, 0, 2.0f, 0);  // Curve
+      AudioUnitSetParameter(unit, 61 + k, kAudioUnitScope_Global, 0, 0.8f, 0);
       const auto record = hundred_segment_curve(k);
-      engine.sequences().set(k, &record, sizeof record);
+      AudioUnitSetProperty(unit, kSequenceProperty_1 + k, kAudioUnitScope_Global, 0, &record, sizeof record);
+    }
+    AudioUnitInitialize(unit);
+    set_input(0.5f);
+    for (auto& channel : output) channel.resize(kFrames);
+    storage.resize(sizeof(AudioBufferList) + sizeof(AudioBuffer));
+  }
+  ~Dorn_Render() {
+    if (unit) AudioComponentInstanceDispose(unit);
+  }
+
+  bool ready() const { return unit != nullptr; }
+  void set_input(float amplitude) {
+    for (UInt32 c = 0; c < 2; ++c) {
+      input[c].resize(kFrames);
+      for (UInt32 j = 0; j < kFrames; ++j) input[c][j] = amplitude * std::sin(0.01f * float(j) + float(c));
     }
   }
-  void fill(float amplitude) {
-    for (unsigned j = 0; j < kFrames; ++j) {
-      in_left[j] = amplitude * std::sin(0.01f * float(j));
-      in_right[j] = amplitude * std::cos(0.013f * float(j));
-    }
+
+  void slice() {
+    auto* list = reinterpret_cast<AudioBufferList*>(storage.data());
+    list->mNumberBuffers = 2;
+    for (UInt32 c = 0; c < 2; ++c) list->mBuffers[c] = {1, kFrames * UInt32(sizeof(float)), output[c].data()};
+    AudioUnitRenderActionFlags flags = 0;
+    AudioTimeStamp time{};
+    time.mSampleTime = rendered;
+    time.mFlags = kAudioTimeStampSampleTimeValid;
+    AudioUnitRender(unit, &flags, &time, 0, kFrames, list);
+    rendered += kFrames;
   }
-  void slice() { engine.render_stereo(in_left.data(), in_right.data(), left.data(), right.data(), kFrames); }
+
+ private:
+  static OSStatus supply_input(void* self, AudioUnitRenderActionFlags*, const AudioTimeStamp*, UInt32, UInt32 frames,
+                               AudioBufferList* data) {
+    const auto& input = static_cast<Dorn_Render*>(self)->input;
+    for (UInt32 c = 0; c < data->mNumberBuffers && c < 2; ++c)
+      std::copy_n(input[c].data(), std::min<UInt32>(frames, kFrames), static_cast<float*>(data->mBuffers[c].mData));
+    return noErr;
+  }
+
+  AudioComponentInstance unit = nullptr;
+  std::vector<float> input[2], output[2];
+  std::vector<std::byte> storage;
+  double rendered = 0.0;
 };
 
 // Times the measured slices itself so that both figures print as plain numbers.
-template <class Slice>
-void measure(benchmark::State& state, Slice&& slice) {
+void measure(benchmark::State& state, Dorn_Render& dorn) {
+  if (!dorn.ready()) {
+    state.SkipWithError("Dorn component not found");
+    return;
+  }
   double seconds = 0.0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    slice();
+    dorn.slice();
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   const double frames = double(state.iterations()) * kFrames;
@@ -102,22 +144,16 @@ void measure(benchmark::State& state, Slice&& slice) {
 
 void BM_DornRenderEightCurves(benchmark::State& state) {
   Dorn_Render dorn;
-  dorn.fill(0.5f);
-  measure(state, [&] {
-    dorn.slice();
-    benchmark::DoNotOptimize(dorn.left.data());
-  });
+  measure(state, dorn);
 }
 BENCHMARK(BM_DornRenderEightCurves);
 
 void BM_DornRenderAfterTenSecondsOfSilence(benchmark::State& state) {
   Dorn_Render dorn;
-  dorn.fill(0.0f);
-  for (unsigned s = 0; s < unsigned(10 * kRate / kFrames); ++s) dorn.slice();
-  measure(state, [&] {
-    dorn.slice();
-    benchmark::DoNotOptimize(dorn.left.data());
-  });
+  dorn.set_input(0.0f);
+  if (dorn.ready())
+    for (unsigned s = 0; s < unsigned(10 * kRate / kFrames); ++s) dorn.slice();
+  measure(state, dorn);
 }
 BENCHMARK(BM_DornRenderAfterTenSecondsOfSilence);
 

@@ -1,5 +1,7 @@
 #include "dorn_parameters.h"
 
+#include <AudioToolbox/AudioToolbox.h>
+
 #include "dorn_slot_effects.h"
 
 const KV_Parameter_Row kDornParameters[kDornParameterCount] = {
@@ -75,29 +77,33 @@ const KV_Parameter_Row kDornParameters[kDornParameterCount] = {
 };
 
 const char* const kDornParameterNames[kDornParameterCount] = {
-    "Output Level", "Wet/Dry Mix", "Sync With Host", "Tempo",
-    "Stereo Split", "Effect 1 Type", "Effect 1 Frequency", "Effect 1 Resonance",
-    "Effect 1 Drive", "Effect 1 Stages", "Effect 1 Formant", "Effect 2 Type",
-    "Effect 2 Frequency", "Effect 2 Resonance", "Effect 2 Drive", "Effect 2 Stages",
-    "Effect 2 Formant", "Effect 3 Type", "Effect 3 Frequency", "Effect 3 Resonance",
-    "Effect 3 Drive", "Effect 3 Stages", "Effect 3 Formant", "Effect 4 Type",
-    "Effect 4 Frequency", "Effect 4 Resonance", "Effect 4 Drive", "Effect 4 Stages",
-    "Effect 4 Formant", "Effect 5 Type", "Effect 5 Frequency", "Effect 5 Resonance",
-    "Effect 5 Drive", "Effect 5 Stages", "Effect 5 Formant", "Effect 6 Type",
-    "Effect 6 Frequency", "Effect 6 Resonance", "Effect 6 Drive", "Effect 6 Stages",
-    "Effect 6 Formant", "Effect 7 Type", "Effect 7 Frequency", "Effect 7 Resonance",
-    "Effect 7 Drive", "Effect 7 Stages", "Effect 7 Formant", "Effect 8 Type",
-    "Effect 8 Frequency", "Effect 8 Resonance", "Effect 8 Drive", "Effect 8 Stages",
-    "Effect 8 Formant", "Sequence 1 Type", "Sequence 2 Type", "Sequence 3 Type",
-    "Sequence 4 Type", "Sequence 5 Type", "Sequence 6 Type", "Sequence 7 Type",
-    "Sequence 8 Type", "Sequence 1 Mix Level", "Sequence 2 Mix Level", "Sequence 3 Mix Level",
+    "Output Level",         "Wet/Dry Mix",          "Sync With Host",       "Tempo",
+    "Stereo Split",         "Effect 1 Type",        "Effect 1 Frequency",   "Effect 1 Resonance",
+    "Effect 1 Drive",       "Effect 1 Stages",      "Effect 1 Formant",     "Effect 2 Type",
+    "Effect 2 Frequency",   "Effect 2 Resonance",   "Effect 2 Drive",       "Effect 2 Stages",
+    "Effect 2 Formant",     "Effect 3 Type",        "Effect 3 Frequency",   "Effect 3 Resonance",
+    "Effect 3 Drive",       "Effect 3 Stages",      "Effect 3 Formant",     "Effect 4 Type",
+    "Effect 4 Frequency",   "Effect 4 Resonance",   "Effect 4 Drive",       "Effect 4 Stages",
+    "Effect 4 Formant",     "Effect 5 Type",        "Effect 5 Frequency",   "Effect 5 Resonance",
+    "Effect 5 Drive",       "Effect 5 Stages",      "Effect 5 Formant",     "Effect 6 Type",
+    "Effect 6 Frequency",   "Effect 6 Resonance",   "Effect 6 Drive",       "Effect 6 Stages",
+    "Effect 6 Formant",     "Effect 7 Type",        "Effect 7 Frequency",   "Effect 7 Resonance",
+    "Effect 7 Drive",       "Effect 7 Stages",      "Effect 7 Formant",     "Effect 8 Type",
+    "Effect 8 Frequency",   "Effect 8 Resonance",   "Effect 8 Drive",       "Effect 8 Stages",
+    "Effect 8 Formant",     "Sequence 1 Type",      "Sequence 2 Type",      "Sequence 3 Type",
+    "Sequence 4 Type",      "Sequence 5 Type",      "Sequence 6 Type",      "Sequence 7 Type",
+    "Sequence 8 Type",      "Sequence 1 Mix Level", "Sequence 2 Mix Level", "Sequence 3 Mix Level",
     "Sequence 4 Mix Level", "Sequence 5 Mix Level", "Sequence 6 Mix Level", "Sequence 7 Mix Level",
     "Sequence 8 Mix Level",
 };
 
-bool is_dorn_effect_type(unsigned id) {
-  return id >= kDornSlotParameterBase && id < kDornSequenceTypeId &&
-         (id - kDornSlotParameterBase) % kDornSlotParameterCount == 0;
+KV_Value_Strings dorn_value_strings(unsigned id) {
+  static const char* const effect_types[] = {"None/Tremolo", "Low Pass",         "Band Pass",
+                                             "High Pass",    "Formant Low Pass", "Formant Band Pass"};
+  static const char* const sequence_types[] = {"Off", "Level", "Curve"};
+  const bool effect_type = id >= kDornSlotParameterBase && id < kDornSequenceTypeId &&
+                           (id - kDornSlotParameterBase) % kDornSlotParameterCount == 0;
+  if (effect_type) return {effect_types, 6};
+  if (id >= kDornSequenceTypeId && id < kDornSequenceMixLevelId) return {sequence_types, 3};
+  return {nullptr, 0};
 }
-
-bool is_dorn_sequence_type(unsigned id) { return id >= kDornSequenceTypeId && id < kDornSequenceMixLevelId; }

@@ -101,12 +101,12 @@ bool sequence_record_is_playable(const Record& record) {
   return true;
 }
 
-#define KV_INSTANTIATE_SEQUENCE_RECORD(Record)                                 \
-  template void init_sequence_header<Record>(Record&);                         \
-  template void init_sequence_record<Record>(Record&);                         \
-  template void sequence_record_to_big_endian<Record>(const Record&, uint8_t*); \
+#define KV_INSTANTIATE_SEQUENCE_RECORD(Record)                                    \
+  template void init_sequence_header<Record>(Record&);                            \
+  template void init_sequence_record<Record>(Record&);                            \
+  template void sequence_record_to_big_endian<Record>(const Record&, uint8_t*);   \
   template void sequence_record_from_big_endian<Record>(const uint8_t*, Record&); \
-  template unsigned segments_in_use<Record>(const Record&);                    \
+  template unsigned segments_in_use<Record>(const Record&);                       \
   template bool sequence_record_is_playable<Record>(const Record&);
 
 KV_INSTANTIATE_SEQUENCE_RECORD(_KV_Dorn_Bezier_Sequence)

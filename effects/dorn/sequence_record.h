@@ -16,7 +16,7 @@ constexpr unsigned kMaxSegments = 100;
 struct _KV_Dorn_Bezier_Sequence {
   int32_t needs_update;  // change counter for the editors; the engine never reads it
   uint32_t number_of_segments;
-  float sequence_duration;  // loop length in beats
+  float sequence_duration;                   // loop length in beats
   float running_sum_duration[kMaxSegments];  // beat at which segment i ends
   float segment_duration[kMaxSegments];
   // Segment i over t in [0, 1]: beat x(t) = ((A t + B) t + C) t + D and

@@ -69,7 +69,7 @@ template <class Record>
 void KV_Sequencer_Engine<Record>::reset(double sample_rate, uint32_t max_frames, uint32_t output_channels) {
   {
     KV_Render_Gate::Suspension suspend(gate);
-    channels = output_channels;
+    channels.store(output_channels, std::memory_order_relaxed);
     if (frames_max != max_frames) {
       auto fresh = std::make_unique<KV_Block_Buffers>(max_frames);
       frames_max = max_frames;

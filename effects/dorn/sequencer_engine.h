@@ -5,6 +5,7 @@
 // the product hands it the parameters and the host's tempo (KV_Engine_Host)
 // and its own slot effects (KV_Slot_Effects).
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -54,14 +55,13 @@ class KV_Sequencer_Engine {
   // Render thread; the output may be the input. Silence before the first
   // initialize and while another thread rebuilds the engine.
   void render_mono(const float* in, float* out, uint32_t frames);
-  void render_stereo(const float* in_left, const float* in_right, float* out_left, float* out_right,
-                     uint32_t frames);
+  void render_stereo(const float* in_left, const float* in_right, float* out_left, float* out_right, uint32_t frames);
 
   KV_Sequence_Store<Record>& sequences() { return store; }
 
   // Observers for the product and for tests; read them on the render thread
   // or while no render runs.
-  uint32_t output_channels() const { return channels; }
+  uint32_t output_channels() const { return channels.load(std::memory_order_relaxed); }
   bool is_allocated() const { return allocated; }
   double beat_position() const { return beat; }
   float beats_per_sample() const { return beat_step; }
@@ -92,7 +92,7 @@ class KV_Sequencer_Engine {
   std::unique_ptr<KV_Block_Buffers> blocks;
   std::unique_ptr<KV_Pass_Effect_Stereo> pass_stereo;
   std::unique_ptr<KV_Pass_Effect_Mono> pass_mono;
-  uint32_t channels = 0;
+  std::atomic<uint32_t> channels{0};  // read by the render entry before it enters the gate
   bool allocated = false;
   double sample_rate_in_use = 0.0;
   float period = 0.0f;

@@ -5,7 +5,6 @@
 
 #include "core/effect.h"
 #include "core/pass_effect.h"
-
 #include "engine_host.h"
 #include "sequence_store.h"
 

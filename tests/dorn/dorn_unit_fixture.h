@@ -45,14 +45,16 @@ class DornUnit : public ::testing::Test {
   _KV_Dorn_Bezier_Sequence sequence(unsigned n) {
     _KV_Dorn_Bezier_Sequence record;
     UInt32 size = sizeof record;
-    EXPECT_EQ(AudioUnitGetProperty(unit, kSequenceProperty_1 + n - 1, kAudioUnitScope_Global, 0, &record, &size), noErr);
+    EXPECT_EQ(AudioUnitGetProperty(unit, kSequenceProperty_1 + n - 1, kAudioUnitScope_Global, 0, &record, &size),
+              noErr);
     EXPECT_EQ(size, sizeof record);
     return record;
   }
   CFPropertyListRef save_state() {
     CFPropertyListRef state = nullptr;
     UInt32 size = sizeof state;
-    EXPECT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &state, &size), noErr);
+    EXPECT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &state, &size),
+              noErr);
     return state;
   }
   OSStatus restore_state(CFPropertyListRef state) {
@@ -87,8 +89,7 @@ class DornUnit : public ::testing::Test {
     std::vector<std::byte> storage(sizeof(AudioBufferList) + channel_count * sizeof(AudioBuffer));
     auto* list = reinterpret_cast<AudioBufferList*>(storage.data());
     list->mNumberBuffers = channel_count;
-    for (UInt32 c = 0; c < channel_count; ++c)
-      list->mBuffers[c] = {1, UInt32(frames * sizeof(float)), out[c].data()};
+    for (UInt32 c = 0; c < channel_count; ++c) list->mBuffers[c] = {1, UInt32(frames * sizeof(float)), out[c].data()};
     AudioUnitRenderActionFlags flags = 0;
     AudioTimeStamp time{};
     time.mSampleTime = rendered;

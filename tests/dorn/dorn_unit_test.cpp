@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dorn_unit_fixture.h"
+#include "sequence_evaluator.h"
 #include "sequence_shapes.h"
 
 namespace {
@@ -49,37 +50,44 @@ std::vector<std::string> value_strings(AudioUnit unit, AudioUnitParameterID id, 
   return out;
 }
 
+struct Row {
+  std::string name;
+  AudioUnitParameterUnit unit;
+  float min, max, default_value;
+};
+
+// The table by its rules: five globals, six parameters per slot, then the
+// sequence types and mix levels.
+Row expected_row(AudioUnitParameterID id) {
+  const Row globals[] = {{"Output Level", kAudioUnitParameterUnit_LinearGain, 0, 1, 1},
+                         {"Wet/Dry Mix", kAudioUnitParameterUnit_LinearGain, -1, 1, 1},
+                         {"Sync With Host", kAudioUnitParameterUnit_Boolean, 0, 1, 0},
+                         {"Tempo", kAudioUnitParameterUnit_BPM, 20, 400, 120},
+                         {"Stereo Split", kAudioUnitParameterUnit_Boolean, 0, 1, 0}};
+  const Row slot[] = {{"Type", kAudioUnitParameterUnit_Indexed, 0, 5, 0},
+                      {"Frequency", kAudioUnitParameterUnit_Hertz, 0, 16000, 800},
+                      {"Resonance", kAudioUnitParameterUnit_Generic, 0, 1, 0.5f},
+                      {"Drive", kAudioUnitParameterUnit_Generic, 0, 1, 0.333f},
+                      {"Stages", kAudioUnitParameterUnit_Indexed, 0, 3, 0},
+                      {"Formant", kAudioUnitParameterUnit_Indexed, 0, 9, 0}};
+  if (id < 5) return globals[id];
+  if (id < 53) {
+    Row row = slot[(id - 5) % 6];
+    row.name = "Effect " + std::to_string((id - 5) / 6 + 1) + " " + row.name;
+    return row;
+  }
+  if (id < 61) return {"Sequence " + std::to_string(id - 52) + " Type", kAudioUnitParameterUnit_Indexed, 0, 2, 0};
+  return {"Sequence " + std::to_string(id - 60) + " Mix Level", kAudioUnitParameterUnit_MixerFaderCurve1, 0, 1, 1};
+}
+
 TEST_F(DornUnit, ParameterTable) {
-  struct Row {
-    AudioUnitParameterID id;
-    const char* name;
-    AudioUnitParameterUnit unit;
-    float min, max, default_value;
-  };
-  const Row rows[] = {
-      {0, "Output Level", kAudioUnitParameterUnit_LinearGain, 0, 1, 1},
-      {1, "Wet/Dry Mix", kAudioUnitParameterUnit_LinearGain, -1, 1, 1},
-      {2, "Sync With Host", kAudioUnitParameterUnit_Boolean, 0, 1, 0},
-      {3, "Tempo", kAudioUnitParameterUnit_BPM, 20, 400, 120},
-      {4, "Stereo Split", kAudioUnitParameterUnit_Boolean, 0, 1, 0},
-      {5, "Effect 1 Type", kAudioUnitParameterUnit_Indexed, 0, 5, 0},
-      {6, "Effect 1 Frequency", kAudioUnitParameterUnit_Hertz, 0, 16000, 800},
-      {7, "Effect 1 Resonance", kAudioUnitParameterUnit_Generic, 0, 1, 0.5f},
-      {8, "Effect 1 Drive", kAudioUnitParameterUnit_Generic, 0, 1, 0.333f},
-      {9, "Effect 1 Stages", kAudioUnitParameterUnit_Indexed, 0, 3, 0},
-      {10, "Effect 1 Formant", kAudioUnitParameterUnit_Indexed, 0, 9, 0},
-      {29, "Effect 5 Type", kAudioUnitParameterUnit_Indexed, 0, 5, 0},
-      {48, "Effect 8 Frequency", kAudioUnitParameterUnit_Hertz, 0, 16000, 800},
-      {52, "Effect 8 Formant", kAudioUnitParameterUnit_Indexed, 0, 9, 0},
-      {53, "Sequence 1 Type", kAudioUnitParameterUnit_Indexed, 0, 2, 0},
-      {60, "Sequence 8 Type", kAudioUnitParameterUnit_Indexed, 0, 2, 0},
-      {61, "Sequence 1 Mix Level", kAudioUnitParameterUnit_MixerFaderCurve1, 0, 1, 1},
-      {68, "Sequence 8 Mix Level", kAudioUnitParameterUnit_MixerFaderCurve1, 0, 1, 1},
-  };
-  for (const Row& row : rows) {
+  EXPECT_EQ(expected_row(48).name, "Effect 8 Frequency");
+  EXPECT_EQ(expected_row(68).name, "Sequence 8 Mix Level");
+  for (AudioUnitParameterID id = 0; id < 69; ++id) {
+    const Row row = expected_row(id);
     OSStatus status;
-    const auto info = info_of(unit, row.id, kAudioUnitScope_Global, status);
-    ASSERT_EQ(status, noErr) << row.id;
+    const auto info = info_of(unit, id, kAudioUnitScope_Global, status);
+    ASSERT_EQ(status, noErr) << id;
     EXPECT_EQ(info.flags, kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_IsWritable |
                               kAudioUnitParameterFlag_HasCFNameString);
     EXPECT_EQ(std::string(info.name), row.name);
@@ -88,12 +96,13 @@ TEST_F(DornUnit, ParameterTable) {
     EXPECT_EQ(info.minValue, row.min) << row.name;
     EXPECT_EQ(info.maxValue, row.max) << row.name;
     EXPECT_EQ(info.defaultValue, row.default_value) << row.name;
-    EXPECT_EQ(parameter(row.id), row.default_value) << row.name;
+    EXPECT_EQ(parameter(id), row.default_value) << row.name;
   }
   UInt32 size = 0;
   Boolean writable = false;
-  ASSERT_EQ(AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, &size, &writable),
-            noErr);
+  ASSERT_EQ(
+      AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, &size, &writable),
+      noErr);
   EXPECT_EQ(size, 69 * sizeof(AudioUnitParameterID));
   OSStatus status;
   info_of(unit, 69, kAudioUnitScope_Global, status);
@@ -103,15 +112,16 @@ TEST_F(DornUnit, ParameterTable) {
 }
 
 TEST_F(DornUnit, ValueStrings) {
-  const std::vector<std::string> effect_types = {"None/Tremolo",     "Low Pass",         "Band Pass",
-                                                 "High Pass",        "Formant Low Pass", "Formant Band Pass"};
+  const std::vector<std::string> effect_types = {"None/Tremolo", "Low Pass",         "Band Pass",
+                                                 "High Pass",    "Formant Low Pass", "Formant Band Pass"};
   const std::vector<std::string> sequence_types = {"Off", "Level", "Curve"};
   OSStatus status;
   for (AudioUnitParameterID id : {5u, 11u, 47u}) {
     EXPECT_EQ(value_strings(unit, id, kAudioUnitScope_Global, status), effect_types) << id;
     EXPECT_EQ(status, noErr);
   }
-  for (AudioUnitParameterID id : {53u, 60u}) EXPECT_EQ(value_strings(unit, id, kAudioUnitScope_Global, status), sequence_types);
+  for (AudioUnitParameterID id : {53u, 60u})
+    EXPECT_EQ(value_strings(unit, id, kAudioUnitScope_Global, status), sequence_types);
   for (AudioUnitParameterID id : {0u, 12u, 52u, 61u, 68u}) {
     value_strings(unit, id, kAudioUnitScope_Global, status);
     EXPECT_EQ(status, kAudioUnitErr_InvalidProperty) << id;
@@ -121,7 +131,8 @@ TEST_F(DornUnit, ValueStrings) {
 TEST_F(DornUnit, PropertyAnswers) {
   UInt32 size = 0;
   Boolean writable = true;
-  ASSERT_EQ(AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0, &size, &writable), noErr);
+  ASSERT_EQ(AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0, &size, &writable),
+            noErr);
   EXPECT_EQ(size, 16u);
   EXPECT_FALSE(writable);
   // The editor bundle is not among the resources yet.
@@ -135,9 +146,9 @@ TEST_F(DornUnit, PropertyAnswers) {
 
   AUChannelInfo channels[3] = {};
   size = sizeof channels;
-  ASSERT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_SupportedNumChannels, kAudioUnitScope_Global, 0, channels,
-                                 &size),
-            noErr);
+  ASSERT_EQ(
+      AudioUnitGetProperty(unit, kAudioUnitProperty_SupportedNumChannels, kAudioUnitScope_Global, 0, channels, &size),
+      noErr);
   ASSERT_EQ(size, 2 * sizeof(AUChannelInfo));
   EXPECT_EQ(channels[0].inChannels, 1);
   EXPECT_EQ(channels[0].outChannels, 1);
@@ -369,6 +380,25 @@ TEST_F(DornUnit, FollowsTheHostTempoWithOneTempoEvent) {
   EXPECT_EQ(parameter(3), 130.0f);
   EXPECT_EQ(events, std::vector<AudioUnitParameterID>{3});
   AUListenerDispose(listener);
+}
+
+TEST_F(DornUnit, InitializeTakesTheNewSampleRate) {
+  _KV_Dorn_Bezier_Sequence ramp;
+  init_sequence_header(ramp);
+  const float durations[] = {1.0f, 1.0f}, levels[] = {0.0f, 1.0f, 0.0f};
+  build_linear_sequence(ramp, durations, levels, 2);
+  ASSERT_EQ(set_sequence(1, &ramp, sizeof ramp), noErr);
+  set_parameter(53, 2.0f);
+  configure(1, 512, 44100.0);
+  ASSERT_EQ(AudioUnitInitialize(unit), noErr);
+  ASSERT_EQ(AudioUnitUninitialize(unit), noErr);
+  configure(1, 512, 96000.0);
+  ASSERT_EQ(AudioUnitInitialize(unit), noErr);
+  const auto out = render(512);
+  std::vector<float> envelope(512);
+  const float step = float(double(1.0f / 96000.0f) * 120.0 * (1.0 / 60.0));
+  evaluate_sequence(ramp, 0.0, step, envelope.data(), 512);
+  EXPECT_EQ(out[0], envelope);
 }
 
 TEST_F(DornUnit, RendersTheMixInMonoAndStereo) {

@@ -1,8 +1,8 @@
+#include "mix_law.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "mix_law.h"
 
 namespace {
 

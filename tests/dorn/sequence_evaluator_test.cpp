@@ -1,8 +1,9 @@
+#include "sequence_evaluator.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "sequence_evaluator.h"
 #include "sequence_record.h"
 #include "sequence_shapes.h"
 
@@ -27,8 +28,7 @@ class SequenceEvaluator : public ::testing::Test {
 };
 
 TEST_F(SequenceEvaluator, WalksAcrossSegmentEnds) {
-  EXPECT_EQ(evaluate(0.0, 0.25f, 8),
-            (std::vector<float>{0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 0.875f, 0.75f, 0.625f}));
+  EXPECT_EQ(evaluate(0.0, 0.25f, 8), (std::vector<float>{0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 0.875f, 0.75f, 0.625f}));
 }
 
 TEST_F(SequenceEvaluator, BlockStartingOnASegmentStartUsesThatSegment) {

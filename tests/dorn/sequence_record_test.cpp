@@ -1,3 +1,5 @@
+#include "sequence_record.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include <limits>
 #include <vector>
 
-#include "sequence_record.h"
 #include "sequence_shapes.h"
 
 namespace {

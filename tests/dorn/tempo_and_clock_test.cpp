@@ -84,8 +84,11 @@ TEST_F(TempoFollower, UnusableHostTempoActsAsAFailedCallback) {
 
 TEST_F(TempoFollower, TempoParameterIsReadWithinItsRange) {
   host.parameters[kParam_SyncWithHost] = 0.0f;
-  for (auto [value, tempo] : {std::pair{1000.0f, 400.0}, {5.0f, 20.0}, {-3.0f, 20.0},
-                              {std::numeric_limits<float>::quiet_NaN(), 20.0}, {87.5f, 87.5}}) {
+  for (auto [value, tempo] : {std::pair{1000.0f, 400.0},
+                              {5.0f, 20.0},
+                              {-3.0f, 20.0},
+                              {std::numeric_limits<float>::quiet_NaN(), 20.0},
+                              {87.5f, 87.5}}) {
     host.parameters[kParam_Tempo] = value;
     follower.update(host);
     EXPECT_EQ(follower.current_tempo(), tempo) << value;

@@ -26,16 +26,30 @@ struct Setting {
 constexpr AudioUnitParameterID slot(unsigned n, unsigned field) { return 5 + 6 * (n - 1) + field; }
 
 const Setting kSettings[] = {
-    {kParam_OutputLevel, 0.7f},  {kParam_WetDryMix, 0.85f},  {kParam_Tempo, 110.0f},
+    {kParam_OutputLevel, 0.7f},
+    {kParam_WetDryMix, 0.85f},
+    {kParam_Tempo, 110.0f},
     // 1: four-stage low pass pumped by a curve; 2: band pass at a steady level;
     // 3: formant low pass swelling over two beats; 4: high pass gated in eighths.
-    {slot(1, 0), 1.0f},          {slot(1, 1), 900.0f},       {slot(1, 2), 0.6f},
-    {slot(1, 4), 3.0f},          {slot(2, 0), 2.0f},         {slot(2, 1), 2200.0f},
-    {slot(2, 2), 0.8f},          {slot(3, 0), 4.0f},         {slot(3, 5), 3.0f},
-    {slot(4, 0), 3.0f},          {slot(4, 1), 4000.0f},      {kDornSequenceTypeId + 0, 2.0f},
-    {kDornSequenceTypeId + 1, 1.0f}, {kDornSequenceTypeId + 2, 2.0f}, {kDornSequenceTypeId + 3, 2.0f},
-    {kDornSequenceMixLevelId + 0, 0.5f}, {kDornSequenceMixLevelId + 1, 0.2f},
-    {kDornSequenceMixLevelId + 2, 0.35f}, {kDornSequenceMixLevelId + 3, 0.3f},
+    {slot(1, 0), 1.0f},
+    {slot(1, 1), 900.0f},
+    {slot(1, 2), 0.6f},
+    {slot(1, 4), 3.0f},
+    {slot(2, 0), 2.0f},
+    {slot(2, 1), 2200.0f},
+    {slot(2, 2), 0.8f},
+    {slot(3, 0), 4.0f},
+    {slot(3, 5), 3.0f},
+    {slot(4, 0), 3.0f},
+    {slot(4, 1), 4000.0f},
+    {kDornSequenceTypeId + 0, 2.0f},
+    {kDornSequenceTypeId + 1, 1.0f},
+    {kDornSequenceTypeId + 2, 2.0f},
+    {kDornSequenceTypeId + 3, 2.0f},
+    {kDornSequenceMixLevelId + 0, 0.5f},
+    {kDornSequenceMixLevelId + 1, 0.2f},
+    {kDornSequenceMixLevelId + 2, 0.35f},
+    {kDornSequenceMixLevelId + 3, 0.3f},
 };
 
 struct Curve {

@@ -1,0 +1,99 @@
+#pragma once
+// The classes an interface file may name, with their outlets and actions by
+// name. Each bundle has its own registry (NSBundle::classRegistry); names it
+// does not know are looked up among the standard classes.
+//
+//   bundle->classRegistry().add<KV_Controller>("KV_Controller")
+//       .outlet("tempo_field", &KV_Controller::tempo_field)     // T* member: not owned
+//       .outlet("helper", &KV_Controller::helper)               // shared_ptr member: owned
+//       .action("tempo_changed:", &KV_Controller::tempo_changed);
+//
+// A subclass lists its superclass's name to inherit its outlets and actions.
+#include <AppKit/NSView.h>
+#include <AppKit/NSWindow.h>
+#include <functional>
+#include <map>
+#include <string>
+
+class NSClassRegistry {
+public:
+    struct Outlet {
+        std::function<bool(const NSObject* value)> accepts;
+        std::function<void(NSObject& self, NSObject* value)> set;
+    };
+    struct Entry {
+        std::string superclass;
+        // Views get their frame; windows their content rectangle and style.
+        std::function<std::shared_ptr<NSObject>(NSRect frame, NSUInteger styleMask)> create;
+        std::function<bool(const NSObject*)> isInstance;
+        std::map<std::string, Outlet> outlets;
+        std::map<std::string, SEL> actions;
+    };
+
+    template <class T>
+    class Builder {
+    public:
+        Builder(NSClassRegistry& registry, Entry& entry) : registry_(registry), entry_(entry) {}
+        template <class V>
+        Builder& outlet(const std::string& name, V* T::*member)
+        {
+            entry_.outlets[name] = {[](const NSObject* v) { return !v || dynamic_cast<const V*>(v); },
+                                    [member](NSObject& self, NSObject* v) {
+                                        static_cast<T&>(self).*member = dynamic_cast<V*>(v);
+                                    }};
+            return *this;
+        }
+        template <class V>
+        Builder& outlet(const std::string& name, std::shared_ptr<V> T::*member)
+        {
+            entry_.outlets[name] = {[](const NSObject* v) { return !v || dynamic_cast<const V*>(v); },
+                                    [member](NSObject& self, NSObject* v) {
+                                        static_cast<T&>(self).*member = NSRetain(dynamic_cast<V*>(v));
+                                    }};
+            return *this;
+        }
+        template <class A>
+        Builder& action(const std::string& name, void (T::*method)(A*))
+        {
+            entry_.actions[name] = SEL(method);
+            return *this;
+        }
+
+    private:
+        NSClassRegistry& registry_;
+        Entry& entry_;
+    };
+
+    // Registers (or replaces) a class. T needs a constructor from NSRect when
+    // it is a view, from (NSRect, style mask, backing, defer) when it is a
+    // window, and a default constructor otherwise.
+    template <class T>
+    Builder<T> add(const std::string& name, const std::string& superclass = {})
+    {
+        Entry& entry = entries_[name];
+        entry = Entry{};
+        entry.superclass = superclass;
+        entry.isInstance = [](const NSObject* o) { return dynamic_cast<const T*>(o) != nullptr; };
+        entry.create = [](NSRect frame, NSUInteger style) -> std::shared_ptr<NSObject> {
+            if constexpr (std::is_base_of_v<NSWindow, T>)
+                return std::make_shared<T>(frame, style, NSBackingStoreBuffered, false);
+            else if constexpr (std::is_base_of_v<NSView, T>)
+                return std::make_shared<T>(frame);
+            else
+                return std::make_shared<T>();
+        };
+        return Builder<T>(*this, entry);
+    }
+
+    // The entry of a class here or among the standard classes; null if unknown.
+    const Entry* find(const std::string& name) const;
+    // The outlet or action of a class or its superclasses; null if none.
+    const Outlet* findOutlet(const std::string& className, const std::string& outlet) const;
+    const SEL* findAction(const std::string& className, const std::string& action) const;
+    // The standard classes (NSView, NSTextField, NSButton, ...).
+    static NSClassRegistry& standard();
+    Entry& entry(const std::string& name) { return entries_[name]; }
+
+private:
+    std::map<std::string, Entry> entries_;
+};

@@ -1,0 +1,13 @@
+#pragma once
+#include <Foundation/NSArchiver.h>
+#include <Foundation/NSArray.h>
+#include <Foundation/NSAutoreleasePool.h>
+#include <Foundation/NSBundle.h>
+#include <Foundation/NSData.h>
+#include <Foundation/NSDictionary.h>
+#include <Foundation/NSGeometry.h>
+#include <Foundation/NSLog.h>
+#include <Foundation/NSNotification.h>
+#include <Foundation/NSNumber.h>
+#include <Foundation/NSObject.h>
+#include <Foundation/NSString.h>

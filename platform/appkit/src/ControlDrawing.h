@@ -1,0 +1,17 @@
+#pragma once
+// Small drawing helpers shared by the standard controls.
+#include <AppKit/NSColor.h>
+#include <AppKit/NSFont.h>
+#include <AppKit/NSParagraphStyle.h>
+#include <Foundation/NSGeometry.h>
+
+namespace kv {
+// One line of text, vertically centred in the rectangle.
+void drawLabel(const std::string& text, NSRect rect, const std::shared_ptr<NSFont>& font,
+               const std::shared_ptr<NSColor>& color, NSTextAlignment alignment);
+void fillRect(NSRect rect, const std::shared_ptr<NSColor>& color);
+void strokeRect(NSRect rect, const std::shared_ptr<NSColor>& color, CGFloat width);
+// Replaces bytes that are not UTF-8 by '?', so that text from outside always draws.
+std::string validUTF8(const std::string& text);
+bool isValidUTF8(const std::string& text);
+}

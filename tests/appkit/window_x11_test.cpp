@@ -1,0 +1,136 @@
+// A real window on an X server (Xvfb): X11 mouse events reach the view and
+// the pixels on screen follow what the view draws.
+#include "TestSupport.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+// Last: Xlib defines macros (None, Bool) that clash with names in the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+struct ClickView : NSView {
+    using NSView::NSView;
+    std::shared_ptr<NSColor> color = NSColor::redColor();
+    NSPoint clickedAt{-1, -1};
+    void drawRect(NSRect) override
+    {
+        color->setFill();
+        NSRectFill(bounds());
+    }
+    void mouseDown(NSEvent* event) override
+    {
+        clickedAt = convertPoint(event->locationInWindow(), nullptr);
+        color = NSColor::blueColor();
+        setNeedsDisplay(true);
+    }
+};
+
+// Starts Xvfb on a free display and stops it at the end.
+struct Xvfb {
+    pid_t pid = -1;
+    std::string display;
+    Xvfb()
+    {
+        if (access("/usr/bin/Xvfb", X_OK) != 0)
+            return;
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        pid = fork();
+        if (pid == 0) {
+            close(ready[0]);
+            std::string fd = std::to_string(ready[1]);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten",
+                  "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        char buffer[32] = {};
+        ssize_t n = read(ready[0], buffer, sizeof buffer - 1);  // Xvfb writes the number once it listens
+        close(ready[0]);
+        if (n > 0)
+            display = ":" + std::string(buffer, static_cast<size_t>(n - (buffer[n - 1] == '\n')));
+    }
+    ~Xvfb()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+unsigned long pixelOnScreen(Display* d, int x, int y)
+{
+    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+    unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
+    XDestroyImage(image);
+    return pixel;
+}
+}
+
+TEST(X11Window, ShowsTheViewTreeTakesMouseInputAndRedrawsWhatIsDirty)
+{
+    Xvfb server;
+    if (server.display.empty())
+        GTEST_SKIP() << "Xvfb is not available";
+    setenv("DISPLAY", server.display.c_str(), 1);
+    NSApplication* app = NSApplication::sharedApplication();
+    ASSERT_TRUE(app->openDisplay());
+    Display* probe = XOpenDisplay(server.display.c_str());
+    ASSERT_TRUE(probe);
+
+    NSRect screen = NSScreen::mainScreen()->frame();
+    EXPECT_EQ(screen.size, NSMakeSize(640, 480));
+    // Borderless, so that the window sits exactly where it was asked to (no window manager here).
+    auto window = std::make_shared<NSWindow>(NSMakeRect(0, 380, 200, 100), NSBorderlessWindowMask,
+                                             NSBackingStoreBuffered, false);
+    auto view = std::make_shared<ClickView>(NSMakeRect(0, 0, 200, 100));
+    window->setContentView(view);
+    window->makeKeyAndOrderFront(nullptr);
+
+    auto pumpUntil = [&](auto done) {
+        for (int i = 0; i < 500 && !done(); ++i) {
+            XSync(probe, False);
+            app->updateWindows();
+            usleep(2000);
+        }
+        return done();
+    };
+    EXPECT_TRUE(pumpUntil([&] { return pixelOnScreen(probe, 100, 50) == 0xff0000; }));
+
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(probe, DefaultRootWindow(probe), &root, &parent, &children, &count);
+    Window target = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        XGetWindowAttributes(probe, children[i], &attributes);
+        if (attributes.map_state == IsViewable && attributes.width == 200 && attributes.height == 100)
+            target = children[i];
+    }
+    XFree(children);
+    ASSERT_NE(target, 0u);
+    for (int type : {ButtonPress, ButtonRelease}) {
+        XEvent event{};
+        event.xbutton.type = type;
+        event.xbutton.window = target;
+        event.xbutton.button = Button1;
+        event.xbutton.x = 30;
+        event.xbutton.y = 20;  // 20 pixels below the top edge
+        event.xbutton.same_screen = True;
+        XSendEvent(probe, target, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+    }
+    XFlush(probe);
+    EXPECT_TRUE(pumpUntil([&] { return view->clickedAt.x >= 0; }));
+    EXPECT_EQ(view->clickedAt, NSMakePoint(30.5, 79.5));
+    EXPECT_TRUE(pumpUntil([&] { return pixelOnScreen(probe, 100, 50) == 0x0000ff; }));
+
+    window->close();
+    window.reset();
+    app->closeDisplay();
+    XCloseDisplay(probe);
+}
