@@ -1,8 +1,11 @@
-// Dorn's render through the Audio Unit API at 48 kHz stereo in 512-frame
-// slices, all eight slots on Curve sequences of 100 cubic segments so that the
-// envelope evaluation dominates; then the same after ten seconds of silence
-// (a slowdown there would point at denormals). Reports ns per frame and times
-// real time.
+// Dorn's render through the Audio Unit API, stereo, reported as ns per frame
+// and times real time:
+// - at 48 kHz in 512-frame slices with all eight slots on Curve sequences of
+//   100 cubic segments, so that the envelope evaluation dominates;
+// - the worst case of the filters: eight four-stage formant band-pass slots, at
+//   48 and 96 kHz in 64- and 512-frame slices;
+// each also after ten seconds of silence (a slowdown there would point at
+// denormals).
 #include <AudioToolbox/AudioToolbox.h>
 #include <AudioUnit/KVAudioComponent.h>
 #include <benchmark/benchmark.h>
@@ -19,8 +22,7 @@
 
 namespace {
 
-constexpr double kRate = 48000.0;
-constexpr UInt32 kFrames = 512;
+constexpr UInt32 kMaxFrames = 512;
 
 // 100 segments of 1/16 beat, each a cubic from s-shaped control points.
 _KV_Dorn_Bezier_Sequence hundred_segment_curve(unsigned slot) {
@@ -50,7 +52,7 @@ _KV_Dorn_Bezier_Sequence hundred_segment_curve(unsigned slot) {
 
 class Dorn_Render {
  public:
-  Dorn_Render() {
+  Dorn_Render(double rate, UInt32 frames) : rate(rate), frames(frames) {
     AudioComponent component = nullptr;
     if (KVAudioComponentLoadBundle(KV_DORN_COMPONENT_PATH, &component) != noErr ||
         AudioComponentInstanceNew(component, &unit) != noErr) {
@@ -58,7 +60,7 @@ class Dorn_Render {
       return;
     }
     AudioStreamBasicDescription format{};
-    format.mSampleRate = kRate;
+    format.mSampleRate = rate;
     format.mFormatID = kAudioFormatLinearPCM;
     format.mFormatFlags = kAudioFormatFlagsNativeFloatPacked | kAudioFormatFlagIsNonInterleaved;
     format.mBytesPerPacket = format.mBytesPerFrame = sizeof(float);
@@ -67,9 +69,9 @@ class Dorn_Render {
     format.mBitsPerChannel = 32;
     for (AudioUnitScope scope : {kAudioUnitScope_Input, kAudioUnitScope_Output})
       AudioUnitSetProperty(unit, kAudioUnitProperty_StreamFormat, scope, 0, &format, sizeof format);
-    UInt32 frames = kFrames;
-    AudioUnitSetProperty(unit, kAudioUnitProperty_MaximumFramesPerSlice, kAudioUnitScope_Global, 0, &frames,
-                         sizeof frames);
+    UInt32 max_frames = kMaxFrames;
+    AudioUnitSetProperty(unit, kAudioUnitProperty_MaximumFramesPerSlice, kAudioUnitScope_Global, 0, &max_frames,
+                         sizeof max_frames);
     AURenderCallbackStruct callback{&Dorn_Render::supply_input, this};
     AudioUnitSetProperty(unit, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, &callback,
                          sizeof callback);
@@ -83,7 +85,7 @@ class Dorn_Render {
     }
     AudioUnitInitialize(unit);
     set_input(0.5f);
-    for (auto& channel : output) channel.resize(kFrames);
+    for (auto& channel : output) channel.resize(kMaxFrames);
     storage.resize(sizeof(AudioBufferList) + sizeof(AudioBuffer));
   }
   ~Dorn_Render() {
@@ -91,23 +93,42 @@ class Dorn_Render {
   }
 
   bool ready() const { return unit != nullptr; }
+  double sample_rate() const { return rate; }
+  UInt32 slice_frames() const { return frames; }
+
   void set_input(float amplitude) {
     for (UInt32 c = 0; c < 2; ++c) {
-      input[c].resize(kFrames);
-      for (UInt32 j = 0; j < kFrames; ++j) input[c][j] = amplitude * std::sin(0.01f * float(j) + float(c));
+      input[c].resize(kMaxFrames);
+      for (UInt32 j = 0; j < kMaxFrames; ++j) input[c][j] = amplitude * std::sin(0.01f * float(j) + float(c));
     }
+  }
+
+  // Every slot a four-stage "Formant Band Pass" at full resonance and drive.
+  void use_formant_band_pass() {
+    for (unsigned k = 0; k < 8; ++k) {
+      const AudioUnitParameterID slot = 5 + 6 * k;
+      AudioUnitSetParameter(unit, slot, kAudioUnitScope_Global, 0, 5.0f, 0);      // Formant Band Pass
+      AudioUnitSetParameter(unit, slot + 2, kAudioUnitScope_Global, 0, 1.0f, 0);  // Resonance
+      AudioUnitSetParameter(unit, slot + 3, kAudioUnitScope_Global, 0, 1.0f, 0);  // Drive
+      AudioUnitSetParameter(unit, slot + 4, kAudioUnitScope_Global, 0, 3.0f, 0);  // four stages
+      AudioUnitSetParameter(unit, slot + 5, kAudioUnitScope_Global, 0, float(k), 0);
+    }
+  }
+
+  void run(double seconds) {
+    for (unsigned s = 0; s < unsigned(seconds * rate / frames); ++s) slice();
   }
 
   void slice() {
     auto* list = reinterpret_cast<AudioBufferList*>(storage.data());
     list->mNumberBuffers = 2;
-    for (UInt32 c = 0; c < 2; ++c) list->mBuffers[c] = {1, kFrames * UInt32(sizeof(float)), output[c].data()};
+    for (UInt32 c = 0; c < 2; ++c) list->mBuffers[c] = {1, frames * UInt32(sizeof(float)), output[c].data()};
     AudioUnitRenderActionFlags flags = 0;
     AudioTimeStamp time{};
     time.mSampleTime = rendered;
     time.mFlags = kAudioTimeStampSampleTimeValid;
-    AudioUnitRender(unit, &flags, &time, 0, kFrames, list);
-    rendered += kFrames;
+    AudioUnitRender(unit, &flags, &time, 0, frames, list);
+    rendered += frames;
   }
 
  private:
@@ -115,10 +136,12 @@ class Dorn_Render {
                                AudioBufferList* data) {
     const auto& input = static_cast<Dorn_Render*>(self)->input;
     for (UInt32 c = 0; c < data->mNumberBuffers && c < 2; ++c)
-      std::copy_n(input[c].data(), std::min<UInt32>(frames, kFrames), static_cast<float*>(data->mBuffers[c].mData));
+      std::copy_n(input[c].data(), std::min<UInt32>(frames, kMaxFrames), static_cast<float*>(data->mBuffers[c].mData));
     return noErr;
   }
 
+  const double rate;
+  const UInt32 frames;
   AudioComponentInstance unit = nullptr;
   std::vector<float> input[2], output[2];
   std::vector<std::byte> storage;
@@ -137,24 +160,45 @@ void measure(benchmark::State& state, Dorn_Render& dorn) {
     dorn.slice();
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  const double frames = double(state.iterations()) * kFrames;
+  const double frames = double(state.iterations()) * dorn.slice_frames();
   state.counters["ns_per_frame"] = seconds * 1e9 / frames;
-  state.counters["x_real_time"] = (frames / kRate) / seconds;
+  state.counters["x_real_time"] = (frames / dorn.sample_rate()) / seconds;
 }
 
 void BM_DornRenderEightCurves(benchmark::State& state) {
-  Dorn_Render dorn;
+  Dorn_Render dorn(48000.0, 512);
   measure(state, dorn);
 }
 BENCHMARK(BM_DornRenderEightCurves);
 
 void BM_DornRenderAfterTenSecondsOfSilence(benchmark::State& state) {
-  Dorn_Render dorn;
-  dorn.set_input(0.0f);
-  if (dorn.ready())
-    for (unsigned s = 0; s < unsigned(10 * kRate / kFrames); ++s) dorn.slice();
+  Dorn_Render dorn(48000.0, 512);
+  if (dorn.ready()) {
+    dorn.set_input(0.0f);
+    dorn.run(10.0);
+  }
   measure(state, dorn);
 }
 BENCHMARK(BM_DornRenderAfterTenSecondsOfSilence);
+
+// Arguments: sample rate, slice frames.
+void BM_DornFormantBandPassWorstCase(benchmark::State& state) {
+  Dorn_Render dorn(double(state.range(0)), UInt32(state.range(1)));
+  if (dorn.ready()) dorn.use_formant_band_pass();
+  measure(state, dorn);
+}
+BENCHMARK(BM_DornFormantBandPassWorstCase)->ArgsProduct({{48000, 96000}, {64, 512}});
+
+void BM_DornFormantBandPassSilentTail(benchmark::State& state) {
+  Dorn_Render dorn(double(state.range(0)), UInt32(state.range(1)));
+  if (dorn.ready()) {
+    dorn.use_formant_band_pass();
+    dorn.run(1.0);
+    dorn.set_input(0.0f);
+    dorn.run(10.0);
+  }
+  measure(state, dorn);
+}
+BENCHMARK(BM_DornFormantBandPassSilentTail)->ArgsProduct({{48000, 96000}, {64, 512}});
 
 }  // namespace
