@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 TEST(ViewGeometry, ConvertsPointsThroughNestedViewsWithMovedAndScaledBounds)
@@ -177,4 +178,12 @@ TEST(ViewDrawing, CachingDisplayRendersTheSubtreeWithoutAWindow)
     EXPECT_TRUE(near(rep->pixelAtPoint(15, 5), 0, 255, 0, 255));
     EXPECT_TRUE(near(rep->pixelAtPoint(5, 5), 255, 255, 255, 255));
     EXPECT_TRUE(near(rep->pixelAtPoint(15, 15), 255, 255, 255, 255));
+
+    // Sizes that are not numbers give a one-pixel image rather than a crash.
+    auto odd = root->bitmapImageRepForCachingDisplayInRect(NSMakeRect(0, 0, NAN, -4));
+    EXPECT_EQ(odd->pixelsWide(), 1);
+    auto window = makeWindow(NAN, 1e30);
+    window->contentView()->addSubview(root);
+    window->display();
+    EXPECT_EQ(window->backingImage()->pixelsWide(), 1);
 }

@@ -3,6 +3,8 @@
 #include <AppKit/NSView.h>
 #include <AppKit/NSWindow.h>
 
+#include "ControlDrawing.h"
+
 #include <algorithm>
 #include <cairo.h>
 
@@ -320,9 +322,7 @@ void NSView::renderRect(NSGraphicsContext& context, NSRect rect)
 
 std::shared_ptr<NSBitmapImageRep> NSView::bitmapImageRepForCachingDisplayInRect(NSRect rect) const
 {
-    int w = static_cast<int>(std::ceil(std::max(rect.size.width, 1.0)));
-    int h = static_cast<int>(std::ceil(std::max(rect.size.height, 1.0)));
-    return std::make_shared<NSBitmapImageRep>(w, h);
+    return std::make_shared<NSBitmapImageRep>(kv::pixelExtent(rect.size.width), kv::pixelExtent(rect.size.height));
 }
 
 void NSView::cacheDisplayInRect(NSRect rect, NSBitmapImageRep& rep)

@@ -6,6 +6,7 @@
 #include <AppKit/NSView.h>
 #include <AppKit/NSWindow.h>
 
+#include "ControlDrawing.h"
 #include "WindowBackend.h"
 
 #include <CoreFoundation/CoreFoundation.h>
@@ -343,8 +344,7 @@ void NSWindow::viewWillLeave(NSView* view)
 
 void NSWindow::ensureBacking()
 {
-    int w = static_cast<int>(std::ceil(std::clamp(frame_.size.width, 1.0, 16384.0)));
-    int h = static_cast<int>(std::ceil(std::clamp(frame_.size.height, 1.0, 16384.0)));
+    int w = kv::pixelExtent(frame_.size.width), h = kv::pixelExtent(frame_.size.height);
     if (!backingImage_ || backingImage_->pixelsWide() != w || backingImage_->pixelsHigh() != h) {
         backingImage_ = std::make_shared<NSBitmapImageRep>(w, h);
         needsDisplay_ = true;
