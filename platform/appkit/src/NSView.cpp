@@ -301,7 +301,6 @@ void NSView::renderRect(NSGraphicsContext& context, NSRect rect)
     cairo_clip(cr);
     drawRect(rect);
     context.restoreState();
-    dirty_ = NSZeroRect;
     std::vector<std::shared_ptr<NSView>> children = subviews_;  // drawing may rearrange the tree
     for (auto& child : children) {
         if (child->hidden_ || child->superview_ != this)

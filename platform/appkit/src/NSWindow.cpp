@@ -384,6 +384,9 @@ void NSWindow::displayIfNeeded()
     NSRect all = NSMakeRect(0, 0, backingImage_->pixelsWide(), backingImage_->pixelsHigh());
     NSRect dirty = NSZeroRect;
     collectDirty(contentView_.get(), all, dirty);
+    // Cleared before drawing, so that a view asking for display while it
+    // draws is painted in the next pass.
+    clearDirty(contentView_.get());
     if (NSIsEmptyRect(dirty))
         return;
     // Whole pixels, so that the screen copy covers every touched pixel.
@@ -410,7 +413,6 @@ void NSWindow::displayIfNeeded()
         }
         contentView_->renderRect(*context, contentView_->rectFromSuperview(dirty));
     }
-    clearDirty(contentView_.get());
     cairo_surface_flush(backingImage_->surface());
     if (backend_ && visible_)
         backend_->present(backingImage_->surface(), pixels);

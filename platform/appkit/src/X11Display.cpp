@@ -386,7 +386,11 @@ NSInteger runMenuInX11(const NSMenu& menu, NSRect frameInWindow, NSView* view, N
     cairo_surface_t* surface =
         cairo_xlib_surface_create(d, popup, DefaultVisual(d, DefaultScreen(d)), width, height);
     cairo_t* cr = cairo_create(surface);
+    // A release chooses once a button went down in the menu, or after a press
+    // that opened the menu was held and dragged; the release of a quick
+    // opening click only leaves the menu open.
     double opened = nowSeconds();
+    bool pressedInMenu = false;
     NSInteger chosen = -1;
     bool done = false;
     auto rowAt = [&](int px, int py) -> NSInteger {
@@ -409,21 +413,20 @@ NSInteger runMenuInX11(const NSMenu& menu, NSRect frameInWindow, NSView* view, N
             drawMenu(cr, menu, width, highlighted);
             cairo_surface_flush(surface);
             break;
-        case ButtonRelease:
-            // The release of the click that opened the menu chooses nothing.
-            if (nowSeconds() - opened < 0.25 && rowAt(event.xbutton.x, event.xbutton.y) < 0)
-                break;
-            [[fallthrough]];
         case ButtonPress:
-            if (event.type == ButtonPress && rowAt(event.xbutton.x, event.xbutton.y) < 0) {
+            if (rowAt(event.xbutton.x, event.xbutton.y) < 0)
                 done = true;
-                break;
-            }
-            if (event.type == ButtonRelease && nowSeconds() - opened >= 0.25) {
-                chosen = rowAt(event.xbutton.x, event.xbutton.y);
+            else
+                pressedInMenu = true;
+            break;
+        case ButtonRelease: {
+            NSInteger row = rowAt(event.xbutton.x, event.xbutton.y);
+            if (pressedInMenu || nowSeconds() - opened >= 0.25) {
+                chosen = row;
                 done = true;
             }
             break;
+        }
         case KeyPress: {
             std::string c = keyCharacters(event.xkey);
             if (c == std::string(1, NSEscapeCharacter))
