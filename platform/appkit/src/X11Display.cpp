@@ -383,9 +383,22 @@ NSInteger runMenuInX11(const NSMenu& menu, NSRect frameInWindow, NSView* view, N
     XGrabPointer(d, popup, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
                  GrabModeAsync, None, None, CurrentTime);
     XGrabKeyboard(d, popup, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    // The menu is drawn into an image and copied to the window, as windows are.
     cairo_surface_t* surface =
         cairo_xlib_surface_create(d, popup, DefaultVisual(d, DefaultScreen(d)), width, height);
-    cairo_t* cr = cairo_create(surface);
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(image);
+    auto show = [&] {
+        drawMenu(cr, menu, width, highlighted);
+        cairo_surface_flush(image);
+        cairo_t* screen = cairo_create(surface);
+        cairo_set_source_surface(screen, image, 0, 0);
+        cairo_set_operator(screen, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(screen);
+        cairo_destroy(screen);
+        cairo_surface_flush(surface);
+        XFlush(d);
+    };
     // A release chooses once a button went down in the menu, or after a press
     // that opened the menu was held and dragged; the release of a quick
     // opening click only leaves the menu open.
@@ -405,13 +418,11 @@ NSInteger runMenuInX11(const NSMenu& menu, NSRect frameInWindow, NSView* view, N
             continue;  // other windows are repainted whole once the menu closes
         switch (event.type) {
         case Expose:
-            drawMenu(cr, menu, width, highlighted);
-            cairo_surface_flush(surface);
+            show();
             break;
         case MotionNotify:
             highlighted = rowAt(event.xmotion.x, event.xmotion.y);
-            drawMenu(cr, menu, width, highlighted);
-            cairo_surface_flush(surface);
+            show();
             break;
         case ButtonPress:
             if (rowAt(event.xbutton.x, event.xbutton.y) < 0)
@@ -438,8 +449,7 @@ NSInteger runMenuInX11(const NSMenu& menu, NSRect frameInWindow, NSView* view, N
                 --highlighted;
             else if (c == "\xEF\x9C\x81" && highlighted + 1 < menu.numberOfItems())
                 ++highlighted;
-            drawMenu(cr, menu, width, highlighted);
-            cairo_surface_flush(surface);
+            show();
             break;
         }
         default:
@@ -447,6 +457,7 @@ NSInteger runMenuInX11(const NSMenu& menu, NSRect frameInWindow, NSView* view, N
         }
     }
     cairo_destroy(cr);
+    cairo_surface_destroy(image);
     cairo_surface_destroy(surface);
     XUngrabKeyboard(d, CurrentTime);
     XUngrabPointer(d, CurrentTime);
