@@ -1,6 +1,7 @@
 #pragma once
 // Small drawing helpers shared by the standard controls.
 #include <AppKit/NSColor.h>
+#include <AppKit/NSGraphicsContext.h>
 #include <AppKit/NSFont.h>
 #include <AppKit/NSParagraphStyle.h>
 #include <Foundation/NSGeometry.h>
@@ -8,6 +9,8 @@
 #include <cmath>
 
 namespace kv {
+// The cairo_operator_t of a compositing operation.
+int cairoOperatorFor(NSCompositingOperation op);
 // One line of text, vertically centred in the rectangle.
 void drawLabel(const std::string& text, NSRect rect, const std::shared_ptr<NSFont>& font,
                const std::shared_ptr<NSColor>& color, NSTextAlignment alignment);

@@ -1,15 +1,13 @@
 #include <AppKit/NSImage.h>
 #include <Foundation/NSBundle.h>
 
+#include "ControlDrawing.h"
+
 #include <cairo.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
-
-namespace kv {
-int cairoOperatorFor(NSCompositingOperation op);
-}
 
 namespace {
 // The largest side we allocate pixels for (a quarter of a gigabyte at most).
