@@ -108,6 +108,23 @@ TEST_F(NibFixture, LoadsObjectsPropertiesOutletsAndActionsThenAwakesThem)
     EXPECT_EQ(live, 0);
 }
 
+TEST_F(NibFixture, SubclassesInheritOutletsAndActionsAndMayRegisterBaseMembers)
+{
+    struct SubController : Controller {};
+    bundle->classRegistry().add<SubController>("SubController", "Controller").outlet("menu2", &Controller::menu);
+    auto file = valid();
+    file["objects"][1]["class"] = "SubController";
+    file["objects"][1]["outlets"]["menu2"] = "menu";
+    auto owner = std::make_shared<Factory>();
+    std::vector<std::shared_ptr<NSObject>> top;
+    ASSERT_TRUE(NSNib::instantiate(file.dump(), *bundle, owner.get(), &top)) << NSNib::lastError();
+    auto* controller = dynamic_cast<SubController*>(owner->view->controller.get());
+    ASSERT_TRUE(controller);
+    EXPECT_TRUE(controller->field && controller->menu);
+    EXPECT_TRUE(controller->field->sendAction());
+    EXPECT_EQ(controller->events.back(), "changed 120");
+}
+
 TEST_F(NibFixture, TopLevelObjectsLiveInTheAutoreleasePoolWhenNotTaken)
 {
     auto owner = std::make_shared<Factory>();
