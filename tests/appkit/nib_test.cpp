@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <random>
 
 namespace {
 int live = 0;
@@ -179,6 +180,26 @@ TEST_F(NibFixture, AnyInconsistencyFailsTheWholeLoadAndLeaksNothing)
         EXPECT_FALSE(NSNib::instantiate(text, *bundle, owner.get(), nullptr));
     EXPECT_FALSE(bundle->loadNibNamed("Missing", owner.get(), nullptr));
     EXPECT_EQ(live, 0);
+}
+
+TEST_F(NibFixture, DamagedFilesNeverCrashAndNeverLeak)
+{
+    const std::string good = valid().dump();
+    const unsigned seed = 5489;
+    std::mt19937 random(seed);
+    for (int trial = 0; trial < 400; ++trial) {
+        std::string text = good;
+        for (int f = 0; f < 3; ++f)
+            text[random() % text.size()] ^= static_cast<char>(1u << (random() % 8));
+        if (trial % 4 == 0)
+            text.resize(random() % text.size());
+        auto owner = std::make_shared<Factory>();
+        std::vector<std::shared_ptr<NSObject>> top;
+        bool loaded = NSNib::instantiate(text, *bundle, owner.get(), &top);
+        EXPECT_EQ(loaded, owner->view != nullptr) << "seed " << seed << " trial " << trial;
+        top.clear();
+        EXPECT_EQ(live, 0) << "seed " << seed << " trial " << trial;
+    }
 }
 
 TEST_F(NibFixture, WindowControllersLoadTheirWindowAndHearItClose)
