@@ -68,11 +68,12 @@ TEST(ViewEvents, MouseDownGoesToTopmostViewAndItKeepsTheDragOutsideIt)
     window->contentView()->addSubview(below, NSWindowAbove, above.get());
     send(*window, NSLeftMouseDown, {40, 40});
     EXPECT_EQ(below->log.back(), "down");
-    send(*window, NSScrollWheel, {75, 75});
-    EXPECT_EQ(above->log.back(), "scroll");
+    auto scroll = NSEvent::scrollEvent({75, 75}, 0, -2, 0, window.get());
+    window->sendEvent(scroll.get());
+    EXPECT_EQ(above->log.back(), "scroll -2");
     below->setHidden(true);
     send(*window, NSScrollWheel, {40, 40});
-    EXPECT_EQ(above->log.back(), "scroll");
+    EXPECT_EQ(above->log.back(), "scroll 0");
 }
 
 TEST(ViewEvents, TrackingRectanglesReportEnteredAndExited)

@@ -22,14 +22,22 @@ void NSResponder::keyDown(NSEvent* e) { if (auto* n = nextResponder()) n->keyDow
 void NSResponder::keyUp(NSEvent* e) { if (auto* n = nextResponder()) n->keyUp(e); }
 
 std::shared_ptr<NSEvent> NSEvent::mouseEvent(NSEventType type, NSPoint location, NSUInteger modifierFlags,
-                                             NSInteger clickCount, NSWindow* window)
+                                             NSInteger clickCount, NSWindow* window, CGFloat deltaX, CGFloat deltaY)
 {
     Fields f;
     f.type = type;
     f.location = location;
     f.modifierFlags = modifierFlags;
     f.clickCount = clickCount;
+    f.deltaX = deltaX;
+    f.deltaY = deltaY;
     return std::make_shared<NSEvent>(f, window);
+}
+
+std::shared_ptr<NSEvent> NSEvent::scrollEvent(NSPoint location, CGFloat deltaX, CGFloat deltaY,
+                                              NSUInteger modifierFlags, NSWindow* window)
+{
+    return mouseEvent(NSScrollWheel, location, modifierFlags, 0, window, deltaX, deltaY);
 }
 
 std::shared_ptr<NSEvent> NSEvent::keyEvent(NSEventType type, const std::string& characters, NSUInteger modifierFlags,
