@@ -29,7 +29,7 @@ TEST(ViewTree, AddSubviewPositionedMovesAPresentSubview)
     parent->addSubview(a);
     parent->addSubview(b);
     parent->addSubview(c);
-    parent->addSubview(c, NSWindowAbove, a.get());  // moves, does not duplicate
+    parent->addSubview(c.get(), NSWindowAbove, a.get());  // moves, does not duplicate
     ASSERT_EQ(parent->subviews().size(), 3u);
     EXPECT_EQ(parent->subviews()[1], c);
     parent->addSubview(a);  // plain add of a present view moves it on top
