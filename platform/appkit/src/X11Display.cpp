@@ -127,7 +127,7 @@ X11Backend::X11Backend(X11Connection& connection, NSWindow& window) : connection
     attributes.override_redirect = window.styleMask() == NSBorderlessWindowMask ? True : False;
     attributes.background_pixel = BlackPixel(d, DefaultScreen(d));
     attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask
-        | KeyReleaseMask | StructureNotifyMask;
+        | KeyReleaseMask | StructureNotifyMask | EnterWindowMask | LeaveWindowMask;
     int w = std::max(1, static_cast<int>(std::lround(frame.size.width)));
     int h = std::max(1, static_cast<int>(std::lround(frame.size.height)));
     int y = static_cast<int>(std::lround(screen.size.height - NSMaxY(frame)));
@@ -244,7 +244,18 @@ std::string keyCharacters(XKeyEvent& key)
     case XK_Right: return "\xEF\x9C\x83";
     default: break;
     }
-    return std::string(buffer, static_cast<size_t>(std::max(n, 0)));
+    // XLookupString answers Latin-1; events carry UTF-8.
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(buffer[i]);
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+        } else {
+            text += static_cast<char>(0xc0 | (c >> 6));
+            text += static_cast<char>(0x80 | (c & 0x3f));
+        }
+    }
+    return text;
 }
 
 void X11Backend::handle(XEvent& event)
@@ -316,6 +327,14 @@ void X11Backend::handle(XEvent& event)
         send(f);
         return;
     }
+    case EnterNotify:
+    case LeaveNotify:
+        // Crossing the window's edge moves the pointer in or out of tracking rectangles.
+        f.type = NSMouseMoved;
+        f.location = location(event.xcrossing.x, event.xcrossing.y);
+        f.modifierFlags = modifiers(event.xcrossing.state);
+        send(f);
+        return;
     case KeyPress:
     case KeyRelease:
         f.type = event.type == KeyPress ? NSKeyDown : NSKeyUp;
