@@ -9,12 +9,18 @@
 // Last: Xlib defines macros (None, Bool) that clash with names in the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace {
 struct ClickView : NSView {
     using NSView::NSView;
     std::shared_ptr<NSColor> color = NSColor::redColor();
     NSPoint clickedAt{-1, -1};
+    std::string typed;
+    CGFloat scrolled = 0;
+    bool acceptsFirstResponder() const override { return true; }
+    void keyDown(NSEvent* event) override { typed += event->characters(); }
+    void scrollWheel(NSEvent* event) override { scrolled += event->deltaY(); }
     void drawRect(NSRect) override
     {
         color->setFill();
@@ -80,13 +86,13 @@ Window findWindow(Display* d, int width, int height)
     return found;
 }
 
-void click(Display* d, Window target, int x, int y)
+void click(Display* d, Window target, int x, int y, unsigned button = Button1)
 {
     for (int type : {ButtonPress, ButtonRelease}) {
         XEvent event{};
         event.xbutton.type = type;
         event.xbutton.window = target;
-        event.xbutton.button = Button1;
+        event.xbutton.button = button;
         event.xbutton.x = x;
         event.xbutton.y = y;
         event.xbutton.same_screen = True;
@@ -140,6 +146,16 @@ TEST(X11Window, ShowsTheViewTreeTakesMouseInputAndRedrawsWhatIsDirty)
     EXPECT_TRUE(pumpUntil([&] { return view->clickedAt.x >= 0; }));
     EXPECT_EQ(view->clickedAt, NSMakePoint(30.5, 79.5));
     EXPECT_TRUE(pumpUntil([&] { return pixelOnScreen(probe, 100, 50) == 0x0000ff; }));
+
+    click(probe, target, 30, 20, Button4);  // the wheel turned up once
+    XEvent key{};
+    key.xkey.type = KeyPress;
+    key.xkey.window = target;
+    key.xkey.keycode = XKeysymToKeycode(probe, XK_5);
+    key.xkey.same_screen = True;
+    XSendEvent(probe, target, False, KeyPressMask, &key);
+    XFlush(probe);
+    EXPECT_TRUE(pumpUntil([&] { return view->typed == "5" && view->scrolled == 1; }));
 
     window->close();
     window.reset();
