@@ -19,7 +19,7 @@ struct RecordingView : NSView {
     void rightMouseDown(NSEvent*) override { log.push_back("rdown"); }
     void rightMouseDragged(NSEvent*) override { log.push_back("rdrag"); }
     void rightMouseUp(NSEvent*) override { log.push_back("rup"); }
-    void scrollWheel(NSEvent*) override { log.push_back("scroll"); }
+    void scrollWheel(NSEvent* e) override { log.push_back("scroll " + std::to_string(static_cast<int>(e->deltaY()))); }
     void mouseEntered(NSEvent* e) override { log.push_back("entered " + std::to_string(e->trackingNumber())); }
     void mouseExited(NSEvent* e) override { log.push_back("exited " + std::to_string(e->trackingNumber())); }
     void viewDidMoveToWindow() override { moves.push_back(window() ? "in window" : "out of window"); }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <random>
 
 namespace {
 int live = 0;
@@ -108,6 +109,23 @@ TEST_F(NibFixture, LoadsObjectsPropertiesOutletsAndActionsThenAwakesThem)
     EXPECT_EQ(live, 0);
 }
 
+TEST_F(NibFixture, SubclassesInheritOutletsAndActionsAndMayRegisterBaseMembers)
+{
+    struct SubController : Controller {};
+    bundle->classRegistry().add<SubController>("SubController", "Controller").outlet("menu2", &Controller::menu);
+    auto file = valid();
+    file["objects"][1]["class"] = "SubController";
+    file["objects"][1]["outlets"]["menu2"] = "menu";
+    auto owner = std::make_shared<Factory>();
+    std::vector<std::shared_ptr<NSObject>> top;
+    ASSERT_TRUE(NSNib::instantiate(file.dump(), *bundle, owner.get(), &top)) << NSNib::lastError();
+    auto* controller = dynamic_cast<SubController*>(owner->view->controller.get());
+    ASSERT_TRUE(controller);
+    EXPECT_TRUE(controller->field && controller->menu);
+    EXPECT_TRUE(controller->field->sendAction());
+    EXPECT_EQ(controller->events.back(), "changed 120");
+}
+
 TEST_F(NibFixture, TopLevelObjectsLiveInTheAutoreleasePoolWhenNotTaken)
 {
     auto owner = std::make_shared<Factory>();
@@ -162,6 +180,26 @@ TEST_F(NibFixture, AnyInconsistencyFailsTheWholeLoadAndLeaksNothing)
         EXPECT_FALSE(NSNib::instantiate(text, *bundle, owner.get(), nullptr));
     EXPECT_FALSE(bundle->loadNibNamed("Missing", owner.get(), nullptr));
     EXPECT_EQ(live, 0);
+}
+
+TEST_F(NibFixture, DamagedFilesNeverCrashAndNeverLeak)
+{
+    const std::string good = valid().dump();
+    const unsigned seed = 5489;
+    std::mt19937 random(seed);
+    for (int trial = 0; trial < 400; ++trial) {
+        std::string text = good;
+        for (int f = 0; f < 3; ++f)
+            text[random() % text.size()] ^= static_cast<char>(1u << (random() % 8));
+        if (trial % 4 == 0)
+            text.resize(random() % text.size());
+        auto owner = std::make_shared<Factory>();
+        std::vector<std::shared_ptr<NSObject>> top;
+        bool loaded = NSNib::instantiate(text, *bundle, owner.get(), &top);
+        EXPECT_EQ(loaded, owner->view != nullptr) << "seed " << seed << " trial " << trial;
+        top.clear();
+        EXPECT_EQ(live, 0) << "seed " << seed << " trial " << trial;
+    }
 }
 
 TEST_F(NibFixture, WindowControllersLoadTheirWindowAndHearItClose)

@@ -101,3 +101,22 @@ TEST_F(PasteboardFixture, AFolderOpenToOthersIsRefused)
     chmod((runtime.path / "kv-pasteboards").c_str(), 0777);
     EXPECT_FALSE(NSPasteboard::pasteboardWithName(kName));
 }
+
+TEST_F(PasteboardFixture, WithoutARuntimeFolderAPrivateTemporaryFolderIsUsed)
+{
+    std::string savedTmp = getenv("TMPDIR") ? getenv("TMPDIR") : "";
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("TMPDIR", runtime.path.c_str(), 1);
+    auto board = NSPasteboard::pasteboardWithName(kName);
+    ASSERT_TRUE(board);
+    board->declareTypes({kType}, nullptr);
+    std::filesystem::path folder = runtime.path / ("kv-pasteboards-" + std::to_string(getuid()));
+    EXPECT_EQ(std::filesystem::path(board->path()).parent_path(), folder);
+    struct stat st{};
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    if (savedTmp.empty())
+        unsetenv("TMPDIR");
+    else
+        setenv("TMPDIR", savedTmp.c_str(), 1);
+}

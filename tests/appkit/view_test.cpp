@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 TEST(ViewGeometry, ConvertsPointsThroughNestedViewsWithMovedAndScaledBounds)
@@ -28,7 +29,7 @@ TEST(ViewTree, AddSubviewPositionedMovesAPresentSubview)
     parent->addSubview(a);
     parent->addSubview(b);
     parent->addSubview(c);
-    parent->addSubview(c, NSWindowAbove, a.get());  // moves, does not duplicate
+    parent->addSubview(c.get(), NSWindowAbove, a.get());  // moves, does not duplicate
     ASSERT_EQ(parent->subviews().size(), 3u);
     EXPECT_EQ(parent->subviews()[1], c);
     parent->addSubview(a);  // plain add of a present view moves it on top
@@ -67,11 +68,12 @@ TEST(ViewEvents, MouseDownGoesToTopmostViewAndItKeepsTheDragOutsideIt)
     window->contentView()->addSubview(below, NSWindowAbove, above.get());
     send(*window, NSLeftMouseDown, {40, 40});
     EXPECT_EQ(below->log.back(), "down");
-    send(*window, NSScrollWheel, {75, 75});
-    EXPECT_EQ(above->log.back(), "scroll");
+    auto scroll = NSEvent::scrollEvent({75, 75}, 0, -2, 0, window.get());
+    window->sendEvent(scroll.get());
+    EXPECT_EQ(above->log.back(), "scroll -2");
     below->setHidden(true);
     send(*window, NSScrollWheel, {40, 40});
-    EXPECT_EQ(above->log.back(), "scroll");
+    EXPECT_EQ(above->log.back(), "scroll 0");
 }
 
 TEST(ViewEvents, TrackingRectanglesReportEnteredAndExited)
@@ -177,4 +179,12 @@ TEST(ViewDrawing, CachingDisplayRendersTheSubtreeWithoutAWindow)
     EXPECT_TRUE(near(rep->pixelAtPoint(15, 5), 0, 255, 0, 255));
     EXPECT_TRUE(near(rep->pixelAtPoint(5, 5), 255, 255, 255, 255));
     EXPECT_TRUE(near(rep->pixelAtPoint(15, 15), 255, 255, 255, 255));
+
+    // Sizes that are not numbers give a one-pixel image rather than a crash.
+    auto odd = root->bitmapImageRepForCachingDisplayInRect(NSMakeRect(0, 0, NAN, -4));
+    EXPECT_EQ(odd->pixelsWide(), 1);
+    auto window = makeWindow(NAN, 1e30);
+    window->contentView()->addSubview(root);
+    window->display();
+    EXPECT_EQ(window->backingImage()->pixelsWide(), 1);
 }

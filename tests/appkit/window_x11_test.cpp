@@ -9,12 +9,18 @@
 // Last: Xlib defines macros (None, Bool) that clash with names in the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace {
 struct ClickView : NSView {
     using NSView::NSView;
     std::shared_ptr<NSColor> color = NSColor::redColor();
     NSPoint clickedAt{-1, -1};
+    std::string typed;
+    CGFloat scrolled = 0;
+    bool acceptsFirstResponder() const override { return true; }
+    void keyDown(NSEvent* event) override { typed += event->characters(); }
+    void scrollWheel(NSEvent* event) override { scrolled += event->deltaY(); }
     void drawRect(NSRect) override
     {
         color->setFill();
@@ -63,6 +69,38 @@ struct Xvfb {
     }
 };
 
+// The viewable top-level window of the given size, 0 when there is none.
+Window findWindow(Display* d, int width, int height)
+{
+    Window root, parent, *children = nullptr, found = 0;
+    unsigned count = 0;
+    XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        XGetWindowAttributes(d, children[i], &attributes);
+        if (attributes.map_state == IsViewable && attributes.width == width && attributes.height == height)
+            found = children[i];
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+void click(Display* d, Window target, int x, int y, unsigned button = Button1)
+{
+    for (int type : {ButtonPress, ButtonRelease}) {
+        XEvent event{};
+        event.xbutton.type = type;
+        event.xbutton.window = target;
+        event.xbutton.button = button;
+        event.xbutton.x = x;
+        event.xbutton.y = y;
+        event.xbutton.same_screen = True;
+        XSendEvent(d, target, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+    }
+    XFlush(d);
+}
+
 unsigned long pixelOnScreen(Display* d, int x, int y)
 {
     XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
@@ -102,35 +140,68 @@ TEST(X11Window, ShowsTheViewTreeTakesMouseInputAndRedrawsWhatIsDirty)
     };
     EXPECT_TRUE(pumpUntil([&] { return pixelOnScreen(probe, 100, 50) == 0xff0000; }));
 
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    XQueryTree(probe, DefaultRootWindow(probe), &root, &parent, &children, &count);
-    Window target = 0;
-    for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes attributes;
-        XGetWindowAttributes(probe, children[i], &attributes);
-        if (attributes.map_state == IsViewable && attributes.width == 200 && attributes.height == 100)
-            target = children[i];
-    }
-    XFree(children);
+    Window target = findWindow(probe, 200, 100);
     ASSERT_NE(target, 0u);
-    for (int type : {ButtonPress, ButtonRelease}) {
-        XEvent event{};
-        event.xbutton.type = type;
-        event.xbutton.window = target;
-        event.xbutton.button = Button1;
-        event.xbutton.x = 30;
-        event.xbutton.y = 20;  // 20 pixels below the top edge
-        event.xbutton.same_screen = True;
-        XSendEvent(probe, target, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
-    }
-    XFlush(probe);
+    click(probe, target, 30, 20);  // 20 pixels below the top edge
     EXPECT_TRUE(pumpUntil([&] { return view->clickedAt.x >= 0; }));
     EXPECT_EQ(view->clickedAt, NSMakePoint(30.5, 79.5));
     EXPECT_TRUE(pumpUntil([&] { return pixelOnScreen(probe, 100, 50) == 0x0000ff; }));
+
+    click(probe, target, 30, 20, Button4);  // the wheel turned up once
+    XEvent key{};
+    key.xkey.type = KeyPress;
+    key.xkey.window = target;
+    key.xkey.keycode = XKeysymToKeycode(probe, XK_5);
+    key.xkey.same_screen = True;
+    XSendEvent(probe, target, False, KeyPressMask, &key);
+    XFlush(probe);
+    EXPECT_TRUE(pumpUntil([&] { return view->typed == "5" && view->scrolled == 1; }));
 
     window->close();
     window.reset();
     app->closeDisplay();
     XCloseDisplay(probe);
+}
+
+TEST(X11Window, PopUpMenusRunModallyInTheirOwnWindow)
+{
+    Xvfb server;
+    if (server.display.empty())
+        GTEST_SKIP() << "Xvfb is not available";
+    setenv("DISPLAY", server.display.c_str(), 1);
+    NSApplication* app = NSApplication::sharedApplication();
+    ASSERT_TRUE(app->openDisplay());
+    auto window = std::make_shared<NSWindow>(NSMakeRect(0, 380, 200, 100), NSBorderlessWindowMask,
+                                             NSBackingStoreBuffered, false);
+    auto popUp = std::make_shared<NSPopUpButton>(NSMakeRect(10, 40, 120, 20));
+    popUp->addItemsWithTitles({"Lowpass", "Bandpass", "Highpass"});
+    window->contentView()->addSubview(popUp);
+    window->makeKeyAndOrderFront(nullptr);
+
+    // Another client plays the user: it waits for the menu (120 x 3 rows of 18)
+    // and clicks its third row.
+    pid_t user = fork();
+    ASSERT_GE(user, 0);
+    if (user == 0) {
+        Display* d = XOpenDisplay(server.display.c_str());
+        for (int i = 0; d && i < 2500; ++i, usleep(2000)) {
+            if (Window menu = findWindow(d, 120, 54)) {
+                click(d, menu, 40, 2 * 18 + 9);
+                XCloseDisplay(d);
+                _exit(0);
+            }
+        }
+        _exit(1);
+    }
+    alarm(30);  // a menu that never closes fails the test instead of hanging it
+    popUp->cell()->performClickWithFrame(popUp->frame(), window->contentView().get());
+    alarm(0);
+    int status = 0;
+    waitpid(user, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(popUp->titleOfSelectedItem(), "Highpass");
+
+    window->close();
+    window.reset();
+    app->closeDisplay();
 }

@@ -1,11 +1,16 @@
 #pragma once
 // Small drawing helpers shared by the standard controls.
 #include <AppKit/NSColor.h>
+#include <AppKit/NSGraphicsContext.h>
 #include <AppKit/NSFont.h>
 #include <AppKit/NSParagraphStyle.h>
 #include <Foundation/NSGeometry.h>
 
+#include <cmath>
+
 namespace kv {
+// The cairo_operator_t of a compositing operation.
+int cairoOperatorFor(NSCompositingOperation op);
 // One line of text, vertically centred in the rectangle.
 void drawLabel(const std::string& text, NSRect rect, const std::shared_ptr<NSFont>& font,
                const std::shared_ptr<NSColor>& color, NSTextAlignment alignment);
@@ -14,4 +19,9 @@ void strokeRect(NSRect rect, const std::shared_ptr<NSColor>& color, CGFloat widt
 // Replaces bytes that are not UTF-8 by '?', so that text from outside always draws.
 std::string validUTF8(const std::string& text);
 bool isValidUTF8(const std::string& text);
+// Whole pixels for a length: at least 1, at most 8192, 1 for NaN.
+inline int pixelExtent(double length)
+{
+    return length > 1 ? (length < 8192 ? static_cast<int>(std::ceil(length)) : 8192) : 1;
+}
 }

@@ -1,6 +1,8 @@
 #include <AppKit/NSColor.h>
 #include <AppKit/NSGraphicsContext.h>
 
+#include "ControlDrawing.h"
+
 #include <cairo.h>
 
 namespace {

@@ -1,19 +1,17 @@
 #include <AppKit/NSImage.h>
 #include <Foundation/NSBundle.h>
 
+#include "ControlDrawing.h"
+
 #include <cairo.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
 
-namespace kv {
-int cairoOperatorFor(NSCompositingOperation op);
-}
-
 namespace {
-// The largest side we allocate pixels for.
-constexpr CGFloat kMaxSide = 16384;
+// The largest side we allocate pixels for (a quarter of a gigabyte at most).
+constexpr CGFloat kMaxSide = 8192;
 
 bool usableSize(NSSize size)
 {
@@ -202,7 +200,7 @@ std::shared_ptr<NSBitmapImageRep> NSImage::bitmap() const
 }
 
 NSBitmapImageRep::NSBitmapImageRep(int w, int h)
-    : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::clamp(w, 1, 16384), std::clamp(h, 1, 16384)))
+    : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::clamp(w, 1, 8192), std::clamp(h, 1, 8192)))
 {
 }
 

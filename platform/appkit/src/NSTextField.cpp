@@ -1,5 +1,6 @@
 #include <AppKit/NSTextField.h>
 #include <AppKit/NSWindow.h>
+#include <Foundation/NSDictionary.h>
 #include <Foundation/NSString.h>
 
 #include "ControlDrawing.h"
@@ -175,9 +176,10 @@ void NSTextField::drawRect(NSRect)
         kv::strokeRect(b, NSColor::grayColor(), 1);
     NSRect inner = NSInsetRect(b, 3, 1);
     std::string shown = kv::validUTF8(editedText());
+    NSDictionary attributes({{NSFontAttributeName, font()}});
     if (editing_ && allSelected_ && !shown.empty()) {
         NSString text(shown);
-        NSSize size = text.sizeWithAttributes(nullptr);
+        NSSize size = text.sizeWithAttributes(&attributes);
         kv::fillRect(NSMakeRect(inner.origin.x, NSMidY(inner) - size.height / 2,
                                 std::min(size.width, inner.size.width), size.height),
                      NSColor::selectedTextBackgroundColor());
@@ -187,7 +189,7 @@ void NSTextField::drawRect(NSRect)
     if (editing_ && !allSelected_) {
         // The caret after the last character.
         NSString text(shown);
-        CGFloat x = inner.origin.x + std::min(text.sizeWithAttributes(nullptr).width, inner.size.width - 1);
+        CGFloat x = inner.origin.x + std::min(text.sizeWithAttributes(&attributes).width, inner.size.width - 1);
         kv::fillRect(NSMakeRect(x, inner.origin.y + 2, 1, inner.size.height - 4), textColor_);
     }
 }

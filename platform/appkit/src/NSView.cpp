@@ -3,6 +3,8 @@
 #include <AppKit/NSView.h>
 #include <AppKit/NSWindow.h>
 
+#include "ControlDrawing.h"
+
 #include <algorithm>
 #include <cairo.h>
 
@@ -20,14 +22,22 @@ void NSResponder::keyDown(NSEvent* e) { if (auto* n = nextResponder()) n->keyDow
 void NSResponder::keyUp(NSEvent* e) { if (auto* n = nextResponder()) n->keyUp(e); }
 
 std::shared_ptr<NSEvent> NSEvent::mouseEvent(NSEventType type, NSPoint location, NSUInteger modifierFlags,
-                                             NSInteger clickCount, NSWindow* window)
+                                             NSInteger clickCount, NSWindow* window, CGFloat deltaX, CGFloat deltaY)
 {
     Fields f;
     f.type = type;
     f.location = location;
     f.modifierFlags = modifierFlags;
     f.clickCount = clickCount;
+    f.deltaX = deltaX;
+    f.deltaY = deltaY;
     return std::make_shared<NSEvent>(f, window);
+}
+
+std::shared_ptr<NSEvent> NSEvent::scrollEvent(NSPoint location, CGFloat deltaX, CGFloat deltaY,
+                                              NSUInteger modifierFlags, NSWindow* window)
+{
+    return mouseEvent(NSScrollWheel, location, modifierFlags, 0, window, deltaX, deltaY);
 }
 
 std::shared_ptr<NSEvent> NSEvent::keyEvent(NSEventType type, const std::string& characters, NSUInteger modifierFlags,
@@ -299,7 +309,6 @@ void NSView::renderRect(NSGraphicsContext& context, NSRect rect)
     cairo_clip(cr);
     drawRect(rect);
     context.restoreState();
-    dirty_ = NSZeroRect;
     std::vector<std::shared_ptr<NSView>> children = subviews_;  // drawing may rearrange the tree
     for (auto& child : children) {
         if (child->hidden_ || child->superview_ != this)
@@ -320,9 +329,7 @@ void NSView::renderRect(NSGraphicsContext& context, NSRect rect)
 
 std::shared_ptr<NSBitmapImageRep> NSView::bitmapImageRepForCachingDisplayInRect(NSRect rect) const
 {
-    int w = static_cast<int>(std::ceil(std::max(rect.size.width, 1.0)));
-    int h = static_cast<int>(std::ceil(std::max(rect.size.height, 1.0)));
-    return std::make_shared<NSBitmapImageRep>(w, h);
+    return std::make_shared<NSBitmapImageRep>(kv::pixelExtent(rect.size.width), kv::pixelExtent(rect.size.height));
 }
 
 void NSView::cacheDisplayInRect(NSRect rect, NSBitmapImageRep& rep)

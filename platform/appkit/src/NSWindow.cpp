@@ -6,6 +6,7 @@
 #include <AppKit/NSView.h>
 #include <AppKit/NSWindow.h>
 
+#include "ControlDrawing.h"
 #include "WindowBackend.h"
 
 #include <CoreFoundation/CoreFoundation.h>
@@ -343,8 +344,7 @@ void NSWindow::viewWillLeave(NSView* view)
 
 void NSWindow::ensureBacking()
 {
-    int w = static_cast<int>(std::ceil(std::clamp(frame_.size.width, 1.0, 16384.0)));
-    int h = static_cast<int>(std::ceil(std::clamp(frame_.size.height, 1.0, 16384.0)));
+    int w = kv::pixelExtent(frame_.size.width), h = kv::pixelExtent(frame_.size.height);
     if (!backingImage_ || backingImage_->pixelsWide() != w || backingImage_->pixelsHigh() != h) {
         backingImage_ = std::make_shared<NSBitmapImageRep>(w, h);
         needsDisplay_ = true;
@@ -384,6 +384,9 @@ void NSWindow::displayIfNeeded()
     NSRect all = NSMakeRect(0, 0, backingImage_->pixelsWide(), backingImage_->pixelsHigh());
     NSRect dirty = NSZeroRect;
     collectDirty(contentView_.get(), all, dirty);
+    // Cleared before drawing, so that a view asking for display while it
+    // draws is painted in the next pass.
+    clearDirty(contentView_.get());
     if (NSIsEmptyRect(dirty))
         return;
     // Whole pixels, so that the screen copy covers every touched pixel.
@@ -410,7 +413,6 @@ void NSWindow::displayIfNeeded()
         }
         contentView_->renderRect(*context, contentView_->rectFromSuperview(dirty));
     }
-    clearDirty(contentView_.get());
     cairo_surface_flush(backingImage_->surface());
     if (backend_ && visible_)
         backend_->present(backingImage_->surface(), pixels);

@@ -127,7 +127,7 @@ X11Backend::X11Backend(X11Connection& connection, NSWindow& window) : connection
     attributes.override_redirect = window.styleMask() == NSBorderlessWindowMask ? True : False;
     attributes.background_pixel = BlackPixel(d, DefaultScreen(d));
     attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask
-        | KeyReleaseMask | StructureNotifyMask;
+        | KeyReleaseMask | StructureNotifyMask | EnterWindowMask | LeaveWindowMask;
     int w = std::max(1, static_cast<int>(std::lround(frame.size.width)));
     int h = std::max(1, static_cast<int>(std::lround(frame.size.height)));
     int y = static_cast<int>(std::lround(screen.size.height - NSMaxY(frame)));
@@ -244,7 +244,18 @@ std::string keyCharacters(XKeyEvent& key)
     case XK_Right: return "\xEF\x9C\x83";
     default: break;
     }
-    return std::string(buffer, static_cast<size_t>(std::max(n, 0)));
+    // XLookupString answers Latin-1; events carry UTF-8.
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(buffer[i]);
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+        } else {
+            text += static_cast<char>(0xc0 | (c >> 6));
+            text += static_cast<char>(0x80 | (c & 0x3f));
+        }
+    }
+    return text;
 }
 
 void X11Backend::handle(XEvent& event)
@@ -316,6 +327,14 @@ void X11Backend::handle(XEvent& event)
         send(f);
         return;
     }
+    case EnterNotify:
+    case LeaveNotify:
+        // Crossing the window's edge moves the pointer in or out of tracking rectangles.
+        f.type = NSMouseMoved;
+        f.location = location(event.xcrossing.x, event.xcrossing.y);
+        f.modifierFlags = modifiers(event.xcrossing.state);
+        send(f);
+        return;
     case KeyPress:
     case KeyRelease:
         f.type = event.type == KeyPress ? NSKeyDown : NSKeyUp;
@@ -383,10 +402,27 @@ NSInteger runMenuInX11(const NSMenu& menu, NSRect frameInWindow, NSView* view, N
     XGrabPointer(d, popup, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
                  GrabModeAsync, None, None, CurrentTime);
     XGrabKeyboard(d, popup, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    // The menu is drawn into an image and copied to the window, as windows are.
     cairo_surface_t* surface =
         cairo_xlib_surface_create(d, popup, DefaultVisual(d, DefaultScreen(d)), width, height);
-    cairo_t* cr = cairo_create(surface);
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(image);
+    auto show = [&] {
+        drawMenu(cr, menu, width, highlighted);
+        cairo_surface_flush(image);
+        cairo_t* screen = cairo_create(surface);
+        cairo_set_source_surface(screen, image, 0, 0);
+        cairo_set_operator(screen, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(screen);
+        cairo_destroy(screen);
+        cairo_surface_flush(surface);
+        XFlush(d);
+    };
+    // A release chooses once a button went down in the menu, or after a press
+    // that opened the menu was held and dragged; the release of a quick
+    // opening click only leaves the menu open.
     double opened = nowSeconds();
+    bool pressedInMenu = false;
     NSInteger chosen = -1;
     bool done = false;
     auto rowAt = [&](int px, int py) -> NSInteger {
@@ -401,29 +437,26 @@ NSInteger runMenuInX11(const NSMenu& menu, NSRect frameInWindow, NSView* view, N
             continue;  // other windows are repainted whole once the menu closes
         switch (event.type) {
         case Expose:
-            drawMenu(cr, menu, width, highlighted);
-            cairo_surface_flush(surface);
+            show();
             break;
         case MotionNotify:
             highlighted = rowAt(event.xmotion.x, event.xmotion.y);
-            drawMenu(cr, menu, width, highlighted);
-            cairo_surface_flush(surface);
+            show();
             break;
-        case ButtonRelease:
-            // The release of the click that opened the menu chooses nothing.
-            if (nowSeconds() - opened < 0.25 && rowAt(event.xbutton.x, event.xbutton.y) < 0)
-                break;
-            [[fallthrough]];
         case ButtonPress:
-            if (event.type == ButtonPress && rowAt(event.xbutton.x, event.xbutton.y) < 0) {
+            if (rowAt(event.xbutton.x, event.xbutton.y) < 0)
                 done = true;
-                break;
-            }
-            if (event.type == ButtonRelease && nowSeconds() - opened >= 0.25) {
-                chosen = rowAt(event.xbutton.x, event.xbutton.y);
+            else
+                pressedInMenu = true;
+            break;
+        case ButtonRelease: {
+            NSInteger row = rowAt(event.xbutton.x, event.xbutton.y);
+            if (pressedInMenu || nowSeconds() - opened >= 0.25) {
+                chosen = row;
                 done = true;
             }
             break;
+        }
         case KeyPress: {
             std::string c = keyCharacters(event.xkey);
             if (c == std::string(1, NSEscapeCharacter))
@@ -435,8 +468,7 @@ NSInteger runMenuInX11(const NSMenu& menu, NSRect frameInWindow, NSView* view, N
                 --highlighted;
             else if (c == "\xEF\x9C\x81" && highlighted + 1 < menu.numberOfItems())
                 ++highlighted;
-            drawMenu(cr, menu, width, highlighted);
-            cairo_surface_flush(surface);
+            show();
             break;
         }
         default:
@@ -444,6 +476,7 @@ NSInteger runMenuInX11(const NSMenu& menu, NSRect frameInWindow, NSView* view, N
         }
     }
     cairo_destroy(cr);
+    cairo_surface_destroy(image);
     cairo_surface_destroy(surface);
     XUngrabKeyboard(d, CurrentTime);
     XUngrabPointer(d, CurrentTime);

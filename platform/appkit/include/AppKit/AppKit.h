@@ -1,4 +1,19 @@
 #pragma once
+// The Cocoa subset in C++, under the Cocoa names.
+//
+// - Objects derive from NSObject and live in std::shared_ptr; make them with
+//   std::make_shared. Holding a shared_ptr retains, NSRetain(raw) takes a new
+//   reference, obj->autorelease() hands one to the thread's pool, which the
+//   run loop drains. Outlets are plain pointers and own nothing. Code in a
+//   constructor cannot retain `this` yet: set targets and callbacks later
+//   (in awakeFromNib).
+// - A selector is an SEL made from a member function taking one object
+//   pointer (`SEL s = &Controller::changed;`); s.perform(target, argument)
+//   calls it when the target is of that class. Controls keep their target
+//   retained, as the widget kit keeps its callback host.
+// - Views are unflipped (y up). Setting a control's value from code sends no
+//   action. Everything runs on the thread whose run loop drives the windows.
+// - Interface files and the class registry: see NSNib.h and NSClassRegistry.h.
 #include <Foundation/Foundation.h>
 
 #include <AppKit/NSAffineTransform.h>

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <type_traits>
 
 class NSClassRegistry {
 public:
@@ -33,34 +34,37 @@ public:
     template <class T>
     class Builder {
     public:
-        Builder(NSClassRegistry& registry, Entry& entry) : registry_(registry), entry_(entry) {}
-        template <class V>
-        Builder& outlet(const std::string& name, V* T::*member)
+        explicit Builder(Entry& entry) : entry_(entry) {}
+        // Members of T or of one of its base classes.
+        template <class V, class C>
+            requires std::is_base_of_v<C, T>
+        Builder& outlet(const std::string& name, V* C::*member)
         {
             entry_.outlets[name] = {[](const NSObject* v) { return !v || dynamic_cast<const V*>(v); },
                                     [member](NSObject& self, NSObject* v) {
-                                        static_cast<T&>(self).*member = dynamic_cast<V*>(v);
+                                        static_cast<C&>(static_cast<T&>(self)).*member = dynamic_cast<V*>(v);
                                     }};
             return *this;
         }
-        template <class V>
-        Builder& outlet(const std::string& name, std::shared_ptr<V> T::*member)
+        template <class V, class C>
+            requires std::is_base_of_v<C, T>
+        Builder& outlet(const std::string& name, std::shared_ptr<V> C::*member)
         {
             entry_.outlets[name] = {[](const NSObject* v) { return !v || dynamic_cast<const V*>(v); },
                                     [member](NSObject& self, NSObject* v) {
-                                        static_cast<T&>(self).*member = NSRetain(dynamic_cast<V*>(v));
+                                        static_cast<C&>(static_cast<T&>(self)).*member = NSRetain(dynamic_cast<V*>(v));
                                     }};
             return *this;
         }
-        template <class A>
-        Builder& action(const std::string& name, void (T::*method)(A*))
+        template <class A, class C>
+            requires std::is_base_of_v<C, T>
+        Builder& action(const std::string& name, void (C::*method)(A*))
         {
-            entry_.actions[name] = SEL(method);
+            entry_.actions[name] = SEL(static_cast<void (T::*)(A*)>(method));
             return *this;
         }
 
     private:
-        NSClassRegistry& registry_;
         Entry& entry_;
     };
 
@@ -82,7 +86,7 @@ public:
             else
                 return std::make_shared<T>();
         };
-        return Builder<T>(*this, entry);
+        return Builder<T>(entry);
     }
 
     // The entry of a class here or among the standard classes; null if unknown.

@@ -56,7 +56,10 @@ public:
     NSEvent(Fields fields, NSWindow* window) : f_(std::move(fields)), window_(window) {}
 
     static std::shared_ptr<NSEvent> mouseEvent(NSEventType type, NSPoint location, NSUInteger modifierFlags,
-                                               NSInteger clickCount, NSWindow* window);
+                                               NSInteger clickCount, NSWindow* window, CGFloat deltaX = 0,
+                                               CGFloat deltaY = 0);
+    static std::shared_ptr<NSEvent> scrollEvent(NSPoint location, CGFloat deltaX, CGFloat deltaY,
+                                                NSUInteger modifierFlags, NSWindow* window);
     static std::shared_ptr<NSEvent> keyEvent(NSEventType type, const std::string& characters,
                                              NSUInteger modifierFlags, NSWindow* window);
 

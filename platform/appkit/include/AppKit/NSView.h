@@ -33,6 +33,12 @@ public:
     // Adds (or moves) the view directly above or below another subview; with
     // no such subview, on top (above) or at the bottom (below).
     void addSubview(std::shared_ptr<NSView> view, NSWindowOrderingMode place, NSView* relativeTo);
+    // The same for a view held through an outlet (it must live in a shared_ptr).
+    void addSubview(NSView* view) { addSubview(NSRetain(view)); }
+    void addSubview(NSView* view, NSWindowOrderingMode place, NSView* relativeTo)
+    {
+        addSubview(NSRetain(view), place, relativeTo);
+    }
     void removeFromSuperview();
     bool isDescendantOf(const NSView* view) const;
 

@@ -47,8 +47,9 @@ public:
     // pool when it is null. False, with nothing kept, when the file is
     // missing, malformed or inconsistent.
     bool loadNibNamed(const std::string& name, NSObject* owner,
-                      std::vector<std::shared_ptr<NSObject>>* topLevelObjects = nullptr);
-    // Searches the bundle that holds the owner's class.
+                      std::vector<std::shared_ptr<NSObject>>* topLevelObjects);
+    // The two-argument form searches the bundle that holds the owner's class
+    // (whatever bundle it is called on); top-level objects go to the pool.
     static bool loadNibNamed(const std::string& name, NSObject* owner);
 
 private:

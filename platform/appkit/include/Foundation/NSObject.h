@@ -68,4 +68,3 @@ constexpr bool YES = true;
 constexpr bool NO = false;
 using NSInteger = long;
 using NSUInteger = unsigned long;
-constexpr NSInteger NSNotFound = -1;
