@@ -22,6 +22,23 @@ unsigned stage_offset(float stages_value) {
   return (stages >= 1 && stages <= 3) ? static_cast<unsigned>(stages) : 0u;
 }
 
+// Points the slot at the pair and configures it, each call on the mono effect
+// first: drive, the kind's own setting (cutoff or vowel), resonance, ladder.
+template <class Mono, class Stereo, class Set_Own>
+void configure_pair(KV_Slot_Routing& routing, unsigned slot, Mono& mono, Stereo& stereo, float drive, Set_Own set_own,
+                    float resonance, unsigned type_index) {
+  routing.mono[slot] = &mono;
+  routing.stereo[slot] = &stereo;
+  mono.set_drive(drive);
+  stereo.set_drive(drive);
+  set_own(mono);
+  set_own(stereo);
+  mono.set_resonance(resonance);
+  stereo.set_resonance(resonance);
+  mono.select_type(type_index);
+  stereo.select_type(type_index);
+}
+
 }  // namespace
 
 void KV_Dorn_Slot_Effects::create_effects(float sample_period) {
@@ -53,16 +70,15 @@ void KV_Dorn_Slot_Effects::configure_effect_slots(KV_Engine_Host& host, KV_Slot_
       case kDornEffect_LowPass:
       case kDornEffect_BandPass:
       case kDornEffect_HighPass:
-        routing.mono[k] = filter_effect_mono[k].get();
-        routing.stereo[k] = filter_effect_stereo[k].get();
-        configure_filter(k, drive, cutoff, resonance, 4u * static_cast<unsigned>(type - kDornEffect_LowPass) + offset);
+        configure_pair(routing, k, *filter_effect_mono[k], *filter_effect_stereo[k], drive,
+                       [cutoff](auto& effect) { effect.set_cutoff(cutoff); }, resonance,
+                       4u * static_cast<unsigned>(type - kDornEffect_LowPass) + offset);
         break;
       case kDornEffect_FormantLowPass:
       case kDornEffect_FormantBandPass:
-        routing.mono[k] = formant_effect_mono[k].get();
-        routing.stereo[k] = formant_effect_stereo[k].get();
-        configure_formant(k, drive, vowel, resonance,
-                          4u * static_cast<unsigned>(type - kDornEffect_FormantLowPass) + offset);
+        configure_pair(routing, k, *formant_effect_mono[k], *formant_effect_stereo[k], drive,
+                       [vowel](auto& effect) { effect.set_vowel(vowel); }, resonance,
+                       4u * static_cast<unsigned>(type - kDornEffect_FormantLowPass) + offset);
         break;
       default:
         routing.route_to_pass(k);
@@ -71,30 +87,3 @@ void KV_Dorn_Slot_Effects::configure_effect_slots(KV_Engine_Host& host, KV_Slot_
   }
 }
 
-void KV_Dorn_Slot_Effects::configure_filter(unsigned slot, float drive, float cutoff, float resonance,
-                                            unsigned type_index) {
-  KV_Filter_Effect_Mono& mono = *filter_effect_mono[slot];
-  KV_Filter_Effect_Stereo& stereo = *filter_effect_stereo[slot];
-  mono.set_drive(drive);
-  stereo.set_drive(drive);
-  mono.set_cutoff(cutoff);
-  stereo.set_cutoff(cutoff);
-  mono.set_resonance(resonance);
-  stereo.set_resonance(resonance);
-  mono.select_type(type_index);
-  stereo.select_type(type_index);
-}
-
-void KV_Dorn_Slot_Effects::configure_formant(unsigned slot, float drive, unsigned vowel, float resonance,
-                                             unsigned type_index) {
-  KV_Formant_Effect_Mono& mono = *formant_effect_mono[slot];
-  KV_Formant_Effect_Stereo& stereo = *formant_effect_stereo[slot];
-  mono.set_drive(drive);
-  stereo.set_drive(drive);
-  mono.set_vowel(vowel);
-  stereo.set_vowel(vowel);
-  mono.set_resonance(resonance);
-  stereo.set_resonance(resonance);
-  mono.select_type(type_index);
-  stereo.select_type(type_index);
-}

@@ -35,9 +35,6 @@ class KV_Dorn_Slot_Effects : public KV_Slot_Effects {
   const KV_Formant_Effect_Stereo* formant_stereo(unsigned slot) const { return formant_effect_stereo[slot].get(); }
 
  private:
-  void configure_filter(unsigned slot, float drive, float cutoff, float resonance, unsigned type_index);
-  void configure_formant(unsigned slot, float drive, unsigned vowel, float resonance, unsigned type_index);
-
   std::array<std::unique_ptr<KV_Formant_Effect_Mono>, kSequenceCount> formant_effect_mono;
   std::array<std::unique_ptr<KV_Formant_Effect_Stereo>, kSequenceCount> formant_effect_stereo;
   std::array<std::unique_ptr<KV_Filter_Effect_Mono>, kSequenceCount> filter_effect_mono;
