@@ -26,12 +26,11 @@ class KV_Modulated_Delay_Base : public Pass {
     return delay + s * depth;
   }
 
+  Line line;
+
  private:
   float depth;
   float lfo_rate;
   float delay;
   KV_Sinusoidal_Zero_One_Oscillator lfo;
-
- protected:
-  Line line;
 };

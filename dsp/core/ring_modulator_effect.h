@@ -31,7 +31,8 @@ class KV_Ring_Modulator_Effect_Base : public Pass {
   KV_Sinusoidal_Oscillator carrier;
 };
 
-class KV_Ring_Modulator_Effect_Mono : public KV_Ring_Modulator_Effect_Base<KV_Pass_Effect_Mono, KV_LowPass_BiQuad_Mono> {
+class KV_Ring_Modulator_Effect_Mono
+    : public KV_Ring_Modulator_Effect_Base<KV_Pass_Effect_Mono, KV_LowPass_BiQuad_Mono> {
  public:
   explicit KV_Ring_Modulator_Effect_Mono(float sample_period) : KV_Ring_Modulator_Effect_Base(sample_period) {}
   void process_sample(float* io) override;
