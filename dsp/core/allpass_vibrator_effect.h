@@ -3,52 +3,32 @@
 // delay a raised-cosine LFO sweeps, y = g v[n] + v[n - M], v[n] = x[n] - g v[n - M].
 // The line holds 5 s. A Stereo effect delays both channels alike.
 
-#include "delay_lines.h"
-#include "oscillators.h"
-#include "pass_effect.h"
+#include "modulated_delay.h"
 
-class KV_Allpass_Vibrator_Effect_Mono : public KV_Pass_Effect_Mono {
+template <class Pass, class Line>
+class KV_Allpass_Vibrator_Effect_Base : public KV_Modulated_Delay_Base<Pass, Line> {
  public:
-  explicit KV_Allpass_Vibrator_Effect_Mono(float sample_period);
-
-  void set_rate(float Hz);        // LFO frequency; a new value restarts the sweep
-  void set_phase(float phase);    // LFO start phase, 0 ... 1 of its cycle
-  void set_depth(float seconds);  // extra delay at the LFO's maximum
-  void set_delay(float seconds);  // base delay, at least two periods
   void set_coefficient(float g);  // all-pass gain, limited to -0.999 ... 0.999
 
-  void process_sample(float* io) override;
-  void process_block(float* io, unsigned n) override;
-  void reset() override;  // restarts the sweep and empties the line
+ protected:
+  explicit KV_Allpass_Vibrator_Effect_Base(float sample_period);
 
- private:
-  float coefficient;
-  float depth;
-  float lfo_rate;
-  float delay;
-  KV_Sinusoidal_Zero_One_Oscillator lfo;
-  KV_Fractional_Delay_Line_Linear_Interpolation_Mono line;
+  float coefficient = 0.7f;
 };
 
-class KV_Allpass_Vibrator_Effect_Stereo : public KV_Pass_Effect_Stereo {
+class KV_Allpass_Vibrator_Effect_Mono
+    : public KV_Allpass_Vibrator_Effect_Base<KV_Pass_Effect_Mono, KV_Fractional_Delay_Line_Linear_Interpolation_Mono> {
  public:
-  explicit KV_Allpass_Vibrator_Effect_Stereo(float sample_period);
+  explicit KV_Allpass_Vibrator_Effect_Mono(float sample_period) : KV_Allpass_Vibrator_Effect_Base(sample_period) {}
+  void process_sample(float* io) override;
+  void process_block(float* io, unsigned n) override;
+};
 
-  void set_rate(float Hz);
-  void set_phase(float phase);
-  void set_depth(float seconds);
-  void set_delay(float seconds);
-  void set_coefficient(float g);
-
+class KV_Allpass_Vibrator_Effect_Stereo
+    : public KV_Allpass_Vibrator_Effect_Base<KV_Pass_Effect_Stereo,
+                                             KV_Fractional_Delay_Line_Linear_Interpolation_Stereo> {
+ public:
+  explicit KV_Allpass_Vibrator_Effect_Stereo(float sample_period) : KV_Allpass_Vibrator_Effect_Base(sample_period) {}
   void process_sample(float* left, float* right) override;
   void process_block(float* left, float* right, unsigned n) override;
-  void reset() override;
-
- private:
-  float coefficient;
-  float depth;
-  float lfo_rate;
-  float delay;
-  KV_Sinusoidal_Zero_One_Oscillator lfo;
-  KV_Fractional_Delay_Line_Linear_Interpolation_Stereo line;
 };

@@ -48,40 +48,37 @@ void renew(std::vector<float>& store, unsigned size, bool resized) {
 
 }  // namespace
 
-KV_Fractional_Delay_Line_Linear_Interpolation_Mono::KV_Fractional_Delay_Line_Linear_Interpolation_Mono(float rate,
-                                                                                                       float seconds)
-    : line(rate, seconds), samples(2 * static_cast<std::size_t>(line.size)), differences(samples.size()) {}
+template <unsigned channels>
+KV_Fractional_Delay_Line_Base<channels>::KV_Fractional_Delay_Line_Base(float rate, float seconds)
+    : line(rate, seconds) {
+  for (unsigned c = 0; c < channels; ++c) {
+    samples[c].assign(2 * static_cast<std::size_t>(line.size), 0.0f);
+    differences[c].assign(2 * static_cast<std::size_t>(line.size), 0.0f);
+  }
+}
 
-void KV_Fractional_Delay_Line_Linear_Interpolation_Mono::set_sample_rate(float rate) {
+template <unsigned channels>
+void KV_Fractional_Delay_Line_Base<channels>::set_sample_rate(float rate) {
   const bool resized = line.change_rate(rate);
-  renew(samples, line.size, resized);
-  renew(differences, line.size, resized);
+  for (unsigned c = 0; c < channels; ++c) {
+    renew(samples[c], line.size, resized);
+    renew(differences[c], line.size, resized);
+  }
 }
 
-KV_Fractional_Delay_Line_Linear_Interpolation_Stereo::KV_Fractional_Delay_Line_Linear_Interpolation_Stereo(
-    float rate, float seconds)
-    : line(rate, seconds),
-      left_samples(2 * static_cast<std::size_t>(line.size)),
-      right_samples(left_samples.size()),
-      left_differences(left_samples.size()),
-      right_differences(left_samples.size()) {}
+template class KV_Fractional_Delay_Line_Base<1>;
+template class KV_Fractional_Delay_Line_Base<2>;
 
-void KV_Fractional_Delay_Line_Linear_Interpolation_Stereo::set_sample_rate(float rate) {
-  const bool resized = line.change_rate(rate);
-  for (auto* store : {&left_samples, &right_samples, &left_differences, &right_differences})
-    renew(*store, line.size, resized);
+template <unsigned channels>
+KV_Sample_Delay_Line_Base<channels>::KV_Sample_Delay_Line_Base(unsigned capacity)
+    : capacity(std::max(capacity, 1u)), length(this->capacity) {
+  for (auto& store : samples) store.assign(this->capacity, 0.0f);
 }
 
-KV_Sample_Delay_Line_Mono::KV_Sample_Delay_Line_Mono(unsigned capacity)
-    : capacity(std::max(capacity, 1u)), length(this->capacity), samples(this->capacity) {}
-
-void KV_Sample_Delay_Line_Mono::clear() { std::fill(samples.begin(), samples.end(), 0.0f); }
-
-KV_Sample_Delay_Line_Stereo::KV_Sample_Delay_Line_Stereo(unsigned capacity)
-    : capacity(std::max(capacity, 1u)), length(this->capacity), left_samples(this->capacity),
-      right_samples(this->capacity) {}
-
-void KV_Sample_Delay_Line_Stereo::clear() {
-  std::fill(left_samples.begin(), left_samples.end(), 0.0f);
-  std::fill(right_samples.begin(), right_samples.end(), 0.0f);
+template <unsigned channels>
+void KV_Sample_Delay_Line_Base<channels>::clear() {
+  for (auto& store : samples) std::fill(store.begin(), store.end(), 0.0f);
 }
+
+template class KV_Sample_Delay_Line_Base<1>;
+template class KV_Sample_Delay_Line_Base<2>;

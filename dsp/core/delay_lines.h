@@ -13,10 +13,8 @@ struct KV_Delay_Tap {
   float c;
 };
 
-// Each written sample is stored twice, at p and p + size, and beside it the
-// difference to the sample written before, so that a read at any delay of 1 ...
-// size - 1 samples addresses samples[i - 1], samples[i] and differences[i]
-// without wrapping and interpolates with one multiply-add.
+// The positions of a fractional line, shared by its channels: its size, where
+// the next write goes and where a read at a delay lands.
 class KV_Fractional_Delay_Line_Core {
  public:
   KV_Fractional_Delay_Line_Core(float rate, float seconds);
@@ -31,17 +29,6 @@ class KV_Fractional_Delay_Line_Core {
     if (m > max_delay) m = max_delay;
     const float D = floorf(m);
     return {size + position - static_cast<unsigned>(lrintf(D)), D - m + 1.0f};
-  }
-  static void store(float* samples, float* differences, unsigned size, unsigned position, unsigned previous,
-                    float x) {
-    samples[position] = x;
-    samples[size + position] = x;
-    const float d = x - samples[previous];
-    differences[position] = d;
-    differences[size + position] = d;
-  }
-  static float load(const float* samples, const float* differences, KV_Delay_Tap t) {
-    return t.c * differences[t.i] + samples[t.i - 1];
   }
   void advance() {
     if (++position == size) position = 0;
@@ -61,120 +48,126 @@ class KV_Fractional_Delay_Line_Core {
   unsigned previous;  // last write
 };
 
-class KV_Fractional_Delay_Line_Linear_Interpolation_Mono {
+// Each written sample is stored twice, at p and p + size, and beside it the
+// difference to the sample written before, so that a read at any delay of 1 ...
+// size - 1 samples addresses samples[i - 1], samples[i] and differences[i]
+// without wrapping and interpolates with one multiply-add.
+template <unsigned channels>
+class KV_Fractional_Delay_Line_Base {
  public:
   // rate in Hz, length in seconds: ceilf(rate x seconds) positions.
-  KV_Fractional_Delay_Line_Linear_Interpolation_Mono(float rate, float seconds);
-  virtual ~KV_Fractional_Delay_Line_Linear_Interpolation_Mono() = default;
-  KV_Fractional_Delay_Line_Linear_Interpolation_Mono(const KV_Fractional_Delay_Line_Linear_Interpolation_Mono&) = delete;
-  KV_Fractional_Delay_Line_Linear_Interpolation_Mono& operator=(
-      const KV_Fractional_Delay_Line_Linear_Interpolation_Mono&) = delete;
+  KV_Fractional_Delay_Line_Base(float rate, float seconds);
+  virtual ~KV_Fractional_Delay_Line_Base() = default;
+  KV_Fractional_Delay_Line_Base(const KV_Fractional_Delay_Line_Base&) = delete;
+  KV_Fractional_Delay_Line_Base& operator=(const KV_Fractional_Delay_Line_Base&) = delete;
 
-  void write(float x) {
-    KV_Fractional_Delay_Line_Core::store(samples.data(), differences.data(), line.size, line.position, line.previous, x);
-    line.advance();
-  }
-  // Delay in seconds; a read before the write of the current input hears it m samples late.
-  void read(float* out, float delay_seconds) const {
-    *out = KV_Fractional_Delay_Line_Core::load(samples.data(), differences.data(), line.tap(delay_seconds));
-  }
   // Empties the line; a changed rate resizes it. Allocates: call it from reset only.
   void set_sample_rate(float rate);
 
   unsigned get_size() const { return line.size; }
-  std::size_t get_store_length() const { return samples.size(); }
+  std::size_t get_store_length() const { return samples[0].size(); }
+
+ protected:
+  void store(unsigned channel, float x) {
+    float* s = samples[channel].data();
+    float* d = differences[channel].data();
+    s[line.position] = x;
+    s[line.size + line.position] = x;
+    const float difference = x - s[line.previous];
+    d[line.position] = difference;
+    d[line.size + line.position] = difference;
+  }
+  float load(unsigned channel, KV_Delay_Tap t) const {
+    return t.c * differences[channel][t.i] + samples[channel][t.i - 1];
+  }
+
+  KV_Fractional_Delay_Line_Core line;
 
  private:
-  KV_Fractional_Delay_Line_Core line;
-  std::vector<float> samples;
-  std::vector<float> differences;
+  std::vector<float> samples[channels];  // left, right
+  std::vector<float> differences[channels];
 };
 
-class KV_Fractional_Delay_Line_Linear_Interpolation_Stereo {
+class KV_Fractional_Delay_Line_Linear_Interpolation_Mono : public KV_Fractional_Delay_Line_Base<1> {
  public:
-  KV_Fractional_Delay_Line_Linear_Interpolation_Stereo(float rate, float seconds);
-  virtual ~KV_Fractional_Delay_Line_Linear_Interpolation_Stereo() = default;
-  KV_Fractional_Delay_Line_Linear_Interpolation_Stereo(const KV_Fractional_Delay_Line_Linear_Interpolation_Stereo&) =
-      delete;
-  KV_Fractional_Delay_Line_Linear_Interpolation_Stereo& operator=(
-      const KV_Fractional_Delay_Line_Linear_Interpolation_Stereo&) = delete;
+  using KV_Fractional_Delay_Line_Base::KV_Fractional_Delay_Line_Base;
+
+  void write(float x) {
+    store(0, x);
+    line.advance();
+  }
+  // Delay in seconds; a read before the write of the current input hears it m samples late.
+  void read(float* out, float delay_seconds) const { *out = load(0, line.tap(delay_seconds)); }
+};
+
+class KV_Fractional_Delay_Line_Linear_Interpolation_Stereo : public KV_Fractional_Delay_Line_Base<2> {
+ public:
+  using KV_Fractional_Delay_Line_Base::KV_Fractional_Delay_Line_Base;
 
   void write(float left, float right) {
-    using Core = KV_Fractional_Delay_Line_Core;
-    Core::store(left_samples.data(), left_differences.data(), line.size, line.position, line.previous, left);
-    Core::store(right_samples.data(), right_differences.data(), line.size, line.position, line.previous, right);
+    store(0, left);
+    store(1, right);
     line.advance();
   }
   // Both channels at the same delay.
   void read(float* out_left, float* out_right, float delay_seconds) const {
-    using Core = KV_Fractional_Delay_Line_Core;
     const KV_Delay_Tap t = line.tap(delay_seconds);
-    *out_left = Core::load(left_samples.data(), left_differences.data(), t);
-    *out_right = Core::load(right_samples.data(), right_differences.data(), t);
+    *out_left = load(0, t);
+    *out_right = load(1, t);
   }
-  void set_sample_rate(float rate);
-
-  unsigned get_size() const { return line.size; }
-
- private:
-  KV_Fractional_Delay_Line_Core line;
-  std::vector<float> left_samples, right_samples;
-  std::vector<float> left_differences, right_differences;
 };
 
-class KV_Sample_Delay_Line_Mono {
+template <unsigned channels>
+class KV_Sample_Delay_Line_Base {
  public:
   // A capacity below 1 is raised to 1, so that a write always has a place.
-  explicit KV_Sample_Delay_Line_Mono(unsigned capacity);
-  virtual ~KV_Sample_Delay_Line_Mono() = default;
-  KV_Sample_Delay_Line_Mono(const KV_Sample_Delay_Line_Mono&) = delete;
-  KV_Sample_Delay_Line_Mono& operator=(const KV_Sample_Delay_Line_Mono&) = delete;
+  explicit KV_Sample_Delay_Line_Base(unsigned capacity);
+  virtual ~KV_Sample_Delay_Line_Base() = default;
+  KV_Sample_Delay_Line_Base(const KV_Sample_Delay_Line_Base&) = delete;
+  KV_Sample_Delay_Line_Base& operator=(const KV_Sample_Delay_Line_Base&) = delete;
 
-  void write(float x) {
-    samples[position] = x;
-    if (++position == length) position = 0;
-  }
-  // The sample written d writes ago (1: the latest); 0 for d = 0 or d above the capacity.
-  void read(unsigned d, float* out) const { *out = d == 0 || d > capacity ? 0.0f : samples[index(d)]; }
   void clear();
 
- private:
+ protected:
+  // Where the sample written d writes ago (1 ... capacity) is stored.
   unsigned index(unsigned d) const {
     const unsigned i = capacity + position - d;
     return i >= length ? i - length : i;
   }
+  bool outside(unsigned d) const { return d == 0 || d > capacity; }
+  void advance() {
+    if (++position == length) position = 0;
+  }
+
   unsigned capacity;
   unsigned length;
   unsigned position = 0;
-  std::vector<float> samples;
+  std::vector<float> samples[channels];  // left, right
 };
 
-class KV_Sample_Delay_Line_Stereo {
+class KV_Sample_Delay_Line_Mono : public KV_Sample_Delay_Line_Base<1> {
  public:
-  explicit KV_Sample_Delay_Line_Stereo(unsigned capacity);
-  virtual ~KV_Sample_Delay_Line_Stereo() = default;
-  KV_Sample_Delay_Line_Stereo(const KV_Sample_Delay_Line_Stereo&) = delete;
-  KV_Sample_Delay_Line_Stereo& operator=(const KV_Sample_Delay_Line_Stereo&) = delete;
+  using KV_Sample_Delay_Line_Base::KV_Sample_Delay_Line_Base;
+
+  void write(float x) {
+    samples[0][position] = x;
+    advance();
+  }
+  // The sample written d writes ago (1: the latest); 0 for d = 0 or d above the capacity.
+  void read(unsigned d, float* out) const { *out = outside(d) ? 0.0f : samples[0][index(d)]; }
+};
+
+class KV_Sample_Delay_Line_Stereo : public KV_Sample_Delay_Line_Base<2> {
+ public:
+  using KV_Sample_Delay_Line_Base::KV_Sample_Delay_Line_Base;
 
   void write(float left, float right) {
-    left_samples[position] = left;
-    right_samples[position] = right;
-    if (++position == length) position = 0;
+    samples[0][position] = left;
+    samples[1][position] = right;
+    advance();
   }
   void read(unsigned d, float* out_left, float* out_right) const {
-    const bool outside = d == 0 || d > capacity;
-    *out_left = outside ? 0.0f : left_samples[index(d)];
-    *out_right = outside ? 0.0f : right_samples[index(d)];
+    *out_left = outside(d) ? 0.0f : samples[0][index(d)];
+    *out_right = outside(d) ? 0.0f : samples[1][index(d)];
   }
-  void clear();
-
- private:
-  unsigned index(unsigned d) const {
-    const unsigned i = capacity + position - d;
-    return i >= length ? i - length : i;
-  }
-  unsigned capacity;
-  unsigned length;
-  unsigned position = 0;
-  std::vector<float> left_samples, right_samples;
 };

@@ -35,6 +35,9 @@ float limited_zoelzer_q(float Q) { return Q >= 0.001f ? Q : 0.001f; }
 // A negative or zero capacity would leave the lines no place to write.
 unsigned usable_capacity(int capacity) { return capacity >= 1 ? static_cast<unsigned>(capacity) : 1u; }
 
+// y = x[n - D] + (x - y[n - D]) (-g).
+float first_order_all_pass(float x_D, float y_D, float in, float minus_g) { return x_D + (in - y_D) * minus_g; }
+
 }  // namespace
 
 KV_Chamberlain_Coefficients::KV_Chamberlain_Coefficients(float T) : period(T), pi_T(pi_times(T)) {
@@ -61,18 +64,18 @@ void KV_Chamberlain_Coefficients::set_sample_period(float T) {
   f = static_cast<float>(2.0 * std::sin(static_cast<double>(pi_T * cutoff)));
 }
 
-void KV_LowPass_Chamberlain_Mono::set_sample_period(float T) {
+template <unsigned channels>
+void KV_LowPass_Chamberlain_Base<channels>::set_sample_period(float T) {
   c.set_sample_period(T);
-  s = {};
+  for (auto& state : s) state = {};
 }
-void KV_LowPass_Chamberlain_Mono::process_block(float* io, unsigned n) { run(s, c, io, n); }
 
-void KV_LowPass_Chamberlain_Stereo::set_sample_period(float T) {
-  c.set_sample_period(T);
-  left = right = {};
-}
+template class KV_LowPass_Chamberlain_Base<1>;
+template class KV_LowPass_Chamberlain_Base<2>;
+
+void KV_LowPass_Chamberlain_Mono::process_block(float* io, unsigned n) { run(s[0], c, io, n); }
 void KV_LowPass_Chamberlain_Stereo::process_block(float* io_left, float* io_right, unsigned n) {
-  run(left, right, c, io_left, io_right, n);
+  run(s[0], s[1], c, io_left, io_right, n);
 }
 
 KV_Peaking_Tone_Coefficients::KV_Peaking_Tone_Coefficients(float T) : period(T), pi_T(pi_times(T)) { compute(); }
@@ -92,51 +95,47 @@ void KV_Peaking_Tone_Coefficients::compute() {
 
 namespace {
 
-// The setters of the peaking filter, for either channel layout.
+// Stores a changed value; false for the stored one.
 bool change(float& field, float value) {
   if (value == field) return false;
   field = value;
   return true;
 }
 
+// A changed period recomputes the peaking or Zoelzer coefficients.
+template <class Coefficients>
+void change_period(Coefficients& c, float T) {
+  if (!change(c.period, T)) return;
+  c.pi_T = pi_times(T);
+  c.compute();
+}
+
 }  // namespace
 
-void KV_Peaking_Tone_Mono::set_frequency(float Hz) {
+template <unsigned channels>
+void KV_Peaking_Tone_Base<channels>::set_frequency(float Hz) {
   if (change(c.frequency, Hz)) c.compute();
 }
-void KV_Peaking_Tone_Mono::set_gain(float dB) {
+template <unsigned channels>
+void KV_Peaking_Tone_Base<channels>::set_gain(float dB) {
   if (change(c.gain, dB)) c.compute();
 }
-void KV_Peaking_Tone_Mono::set_q(float Q) {
+template <unsigned channels>
+void KV_Peaking_Tone_Base<channels>::set_q(float Q) {
   if (change(c.Q, limited_peaking_q(Q))) c.compute();
 }
-void KV_Peaking_Tone_Mono::set_sample_period(float T) {
-  if (change(c.period, T)) {
-    c.pi_T = pi_times(T);
-    c.compute();
-  }
-  h = {};
+template <unsigned channels>
+void KV_Peaking_Tone_Base<channels>::set_sample_period(float T) {
+  change_period(c, T);
+  for (auto& history : h) history = {};
 }
-void KV_Peaking_Tone_Mono::process_block(float* io, unsigned n) { run(h, c.n, io, n); }
 
-void KV_Peaking_Tone_Stereo::set_frequency(float Hz) {
-  if (change(c.frequency, Hz)) c.compute();
-}
-void KV_Peaking_Tone_Stereo::set_gain(float dB) {
-  if (change(c.gain, dB)) c.compute();
-}
-void KV_Peaking_Tone_Stereo::set_q(float Q) {
-  if (change(c.Q, limited_peaking_q(Q))) c.compute();
-}
-void KV_Peaking_Tone_Stereo::set_sample_period(float T) {
-  if (change(c.period, T)) {
-    c.pi_T = pi_times(T);
-    c.compute();
-  }
-  left = right = {};
-}
+template class KV_Peaking_Tone_Base<1>;
+template class KV_Peaking_Tone_Base<2>;
+
+void KV_Peaking_Tone_Mono::process_block(float* io, unsigned n) { run(h[0], c.n, io, n); }
 void KV_Peaking_Tone_Stereo::process_block(float* io_left, float* io_right, unsigned n) {
-  run(left, right, c.n, io_left, io_right, n);
+  run(h[0], h[1], c.n, io_left, io_right, n);
 }
 
 KV_Zoelzer_Coefficients::KV_Zoelzer_Coefficients(float T) : period(T), pi_T(pi_times(T)) { compute(); }
@@ -153,56 +152,60 @@ void KV_Zoelzer_Coefficients::compute() {
   n.nb2 = K2 / a0;
 }
 
-void KV_LowPass_Zoelzer_Mono::set_frequency(float Hz) {
+template <unsigned channels>
+void KV_LowPass_Zoelzer_Base<channels>::set_frequency(float Hz) {
   if (change(c.cutoff, Hz)) c.compute();
 }
-void KV_LowPass_Zoelzer_Mono::set_q(float Q) {
+template <unsigned channels>
+void KV_LowPass_Zoelzer_Base<channels>::set_q(float Q) {
   if (change(c.Q, limited_zoelzer_q(Q))) c.compute();
 }
-void KV_LowPass_Zoelzer_Mono::set_sample_period(float T) {
-  if (change(c.period, T)) {
-    c.pi_T = pi_times(T);
-    c.compute();
-  }
-  h = {};
+template <unsigned channels>
+void KV_LowPass_Zoelzer_Base<channels>::set_sample_period(float T) {
+  change_period(c, T);
+  for (auto& history : h) history = {};
 }
-void KV_LowPass_Zoelzer_Mono::process_block(float* io, unsigned n) { run(h, c.n, io, n); }
 
-void KV_LowPass_Zoelzer_Stereo::set_frequency(float Hz) {
-  if (change(c.cutoff, Hz)) c.compute();
-}
-void KV_LowPass_Zoelzer_Stereo::set_q(float Q) {
-  if (change(c.Q, limited_zoelzer_q(Q))) c.compute();
-}
-void KV_LowPass_Zoelzer_Stereo::set_sample_period(float T) {
-  if (change(c.period, T)) {
-    c.pi_T = pi_times(T);
-    c.compute();
-  }
-  left = right = {};
-}
+template class KV_LowPass_Zoelzer_Base<1>;
+template class KV_LowPass_Zoelzer_Base<2>;
+
+void KV_LowPass_Zoelzer_Mono::process_block(float* io, unsigned n) { run(h[0], c.n, io, n); }
 void KV_LowPass_Zoelzer_Stereo::process_block(float* io_left, float* io_right, unsigned n) {
-  run(left, right, c.n, io_left, io_right, n);
+  run(h[0], h[1], c.n, io_left, io_right, n);
 }
 
-KV_First_Order_All_Pass_Mono::KV_First_Order_All_Pass_Mono(int capacity, unsigned delay, float g)
+template <class Line>
+KV_First_Order_All_Pass_Base<Line>::KV_First_Order_All_Pass_Base(int capacity, unsigned delay, float g)
     : minus_g(-g), outputs(usable_capacity(capacity)), inputs(usable_capacity(capacity)), g(g),
       capacity(usable_capacity(capacity)) {
   set_delay(delay);
 }
 
-void KV_First_Order_All_Pass_Mono::set_delay(unsigned samples) { delay = std::min(std::max(samples, 1u), capacity); }
+template <class Line>
+void KV_First_Order_All_Pass_Base<Line>::set_delay(unsigned samples) {
+  delay = std::min(std::max(samples, 1u), capacity);
+}
 
-void KV_First_Order_All_Pass_Mono::set_coefficient(float new_g) {
+template <class Line>
+void KV_First_Order_All_Pass_Base<Line>::set_coefficient(float new_g) {
   g = new_g;
   minus_g = -new_g;
 }
+
+template <class Line>
+void KV_First_Order_All_Pass_Base<Line>::clear() {
+  outputs.clear();
+  inputs.clear();
+}
+
+template class KV_First_Order_All_Pass_Base<KV_Sample_Delay_Line_Mono>;
+template class KV_First_Order_All_Pass_Base<KV_Sample_Delay_Line_Stereo>;
 
 void KV_First_Order_All_Pass_Mono::process_sample(float* out, float in) {
   float x_D, y_D;
   inputs.read(delay, &x_D);
   outputs.read(delay, &y_D);
-  const float y = x_D + (in - y_D) * minus_g;
+  const float y = first_order_all_pass(x_D, y_D, in, minus_g);
   outputs.write(y);
   inputs.write(in);
   *out = y;
@@ -212,33 +215,13 @@ void KV_First_Order_All_Pass_Mono::process_block(float* io, unsigned n) {
   for (unsigned i = 0; i < n; ++i) process_sample(io + i, io[i]);
 }
 
-void KV_First_Order_All_Pass_Mono::clear() {
-  outputs.clear();
-  inputs.clear();
-}
-
-KV_First_Order_All_Pass_Stereo::KV_First_Order_All_Pass_Stereo(int capacity, unsigned delay, float g)
-    : minus_g(-g), outputs(usable_capacity(capacity)), inputs(usable_capacity(capacity)), g(g),
-      capacity(usable_capacity(capacity)) {
-  set_delay(delay);
-}
-
-void KV_First_Order_All_Pass_Stereo::set_delay(unsigned samples) {
-  delay = std::min(std::max(samples, 1u), capacity);
-}
-
-void KV_First_Order_All_Pass_Stereo::set_coefficient(float new_g) {
-  g = new_g;
-  minus_g = -new_g;
-}
-
 void KV_First_Order_All_Pass_Stereo::process_sample(float* out_left, float* out_right, float in_left,
                                                     float in_right) {
   float x_l, x_r, y_l, y_r;
   inputs.read(delay, &x_l, &x_r);
   outputs.read(delay, &y_l, &y_r);
-  const float l = x_l + (in_left - y_l) * minus_g;
-  const float r = x_r + (in_right - y_r) * minus_g;
+  const float l = first_order_all_pass(x_l, y_l, in_left, minus_g);
+  const float r = first_order_all_pass(x_r, y_r, in_right, minus_g);
   outputs.write(l, r);
   inputs.write(in_left, in_right);
   *out_left = l;
@@ -249,38 +232,33 @@ void KV_First_Order_All_Pass_Stereo::process_block(float* io_left, float* io_rig
   for (unsigned i = 0; i < n; ++i) process_sample(io_left + i, io_right + i, io_left[i], io_right[i]);
 }
 
-void KV_First_Order_All_Pass_Stereo::clear() {
-  outputs.clear();
-  inputs.clear();
-}
-
 void KV_Second_Order_All_Pass_Coefficients::compute() {
   a1 = static_cast<float>(-2.0 * static_cast<double>(R) * static_cast<double>(cos_theta));
   a2 = R * R;
 }
 
-void KV_Second_Order_All_Pass_Mono::set_radius(float R) {
+template <unsigned channels>
+void KV_Second_Order_All_Pass_Base<channels>::set_radius(float R) {
   if (change(c.R, R)) c.compute();
 }
-void KV_Second_Order_All_Pass_Mono::set_cos(float cos_theta) {
+template <unsigned channels>
+void KV_Second_Order_All_Pass_Base<channels>::set_cos(float cos_theta) {
   if (change(c.cos_theta, cos_theta)) c.compute();
 }
-void KV_Second_Order_All_Pass_Mono::recompute_cos(float cos_theta) {
+template <unsigned channels>
+void KV_Second_Order_All_Pass_Base<channels>::recompute_cos(float cos_theta) {
   c.cos_theta = cos_theta;
   c.compute();
 }
-void KV_Second_Order_All_Pass_Mono::process_block(float* io, unsigned n) { run(h, c, io, n); }
+template <unsigned channels>
+void KV_Second_Order_All_Pass_Base<channels>::clear() {
+  for (auto& history : h) history = {};
+}
 
-void KV_Second_Order_All_Pass_Stereo::set_radius(float R) {
-  if (change(c.R, R)) c.compute();
-}
-void KV_Second_Order_All_Pass_Stereo::set_cos(float cos_theta) {
-  if (change(c.cos_theta, cos_theta)) c.compute();
-}
-void KV_Second_Order_All_Pass_Stereo::recompute_cos(float cos_theta) {
-  c.cos_theta = cos_theta;
-  c.compute();
-}
+template class KV_Second_Order_All_Pass_Base<1>;
+template class KV_Second_Order_All_Pass_Base<2>;
+
+void KV_Second_Order_All_Pass_Mono::process_block(float* io, unsigned n) { run(h[0], c, io, n); }
 void KV_Second_Order_All_Pass_Stereo::process_block(float* io_left, float* io_right, unsigned n) {
-  run(left, right, c, io_left, io_right, n);
+  run(h[0], h[1], c, io_left, io_right, n);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The library's other plain filters, each as a Mono and a Stereo class: one set
-// of coefficients, one history per channel. Setters act only on a changed value;
-// set_sample_period (or clear) is the reset. The BiQuad is in lowpass_biquad.h.
+// The library's other plain filters, each as a Mono and a Stereo class over one
+// base that holds the coefficients, the setters and one history per channel.
+// Setters act only on a changed value; set_sample_period (or clear) is the
+// reset. The BiQuad is in lowpass_biquad.h.
 
 #include "delay_lines.h"
 
@@ -49,38 +50,36 @@ struct KV_Chamberlain_State {
   }
 };
 
-class KV_LowPass_Chamberlain_Mono {
+template <unsigned channels>
+class KV_LowPass_Chamberlain_Base {
  public:
-  explicit KV_LowPass_Chamberlain_Mono(float T) : c(T) {}
-  virtual ~KV_LowPass_Chamberlain_Mono() = default;
+  explicit KV_LowPass_Chamberlain_Base(float T) : c(T) {}
+  virtual ~KV_LowPass_Chamberlain_Base() = default;
   void set_frequency(float Hz) { c.set_frequency(Hz); }  // cutoff, Hz (1000 at first)
   void set_resonance(float r) { c.set_resonance(r); }     // 0 ... 1 (0.5 at first)
   void set_sample_period(float T);
-  void process_sample(float* out, float in) { *out = s.step(c, in); }
-  void process_block(float* io, unsigned n);
   const KV_Chamberlain_Coefficients& coefficients() const { return c; }
 
- private:
+ protected:
   KV_Chamberlain_Coefficients c;
-  KV_Chamberlain_State s;
+  KV_Chamberlain_State s[channels];  // left, right
 };
 
-class KV_LowPass_Chamberlain_Stereo {
+class KV_LowPass_Chamberlain_Mono : public KV_LowPass_Chamberlain_Base<1> {
  public:
-  explicit KV_LowPass_Chamberlain_Stereo(float T) : c(T) {}
-  virtual ~KV_LowPass_Chamberlain_Stereo() = default;
-  void set_frequency(float Hz) { c.set_frequency(Hz); }
-  void set_resonance(float r) { c.set_resonance(r); }
-  void set_sample_period(float T);
+  using KV_LowPass_Chamberlain_Base::KV_LowPass_Chamberlain_Base;
+  void process_sample(float* out, float in) { *out = s[0].step(c, in); }
+  void process_block(float* io, unsigned n);
+};
+
+class KV_LowPass_Chamberlain_Stereo : public KV_LowPass_Chamberlain_Base<2> {
+ public:
+  using KV_LowPass_Chamberlain_Base::KV_LowPass_Chamberlain_Base;
   void process_sample(float* out_left, float* out_right, float in_left, float in_right) {
-    *out_left = left.step(c, in_left);
-    *out_right = right.step(c, in_right);
+    *out_left = s[0].step(c, in_left);
+    *out_right = s[1].step(c, in_right);
   }
   void process_block(float* io_left, float* io_right, unsigned n);
-
- private:
-  KV_Chamberlain_Coefficients c;
-  KV_Chamberlain_State left, right;
 };
 
 // Cookbook peaking equaliser.
@@ -97,40 +96,37 @@ struct KV_Peaking_Tone_Coefficients {
   KV_Direct_Form_Coefficients n;
 };
 
-class KV_Peaking_Tone_Mono {
+template <unsigned channels>
+class KV_Peaking_Tone_Base {
  public:
-  explicit KV_Peaking_Tone_Mono(float T) : c(T) {}
-  virtual ~KV_Peaking_Tone_Mono() = default;
+  explicit KV_Peaking_Tone_Base(float T) : c(T) {}
+  virtual ~KV_Peaking_Tone_Base() = default;
   void set_frequency(float Hz);  // centre, Hz (1200 at first)
   void set_gain(float dB);       // 0 at first: the identity
   void set_q(float Q);           // 0.1 ... 0.95; below 0.1 or not finite: 0.1
   void set_sample_period(float T);
-  void process_sample(float* out, float in) { *out = h.step(c.n, in); }
-  void process_block(float* io, unsigned n);
   const KV_Peaking_Tone_Coefficients& coefficients() const { return c; }
 
- private:
+ protected:
   KV_Peaking_Tone_Coefficients c;
-  KV_Direct_Form_History h;
+  KV_Direct_Form_History h[channels];  // left, right
 };
 
-class KV_Peaking_Tone_Stereo {
+class KV_Peaking_Tone_Mono : public KV_Peaking_Tone_Base<1> {
  public:
-  explicit KV_Peaking_Tone_Stereo(float T) : c(T) {}
-  virtual ~KV_Peaking_Tone_Stereo() = default;
-  void set_frequency(float Hz);
-  void set_gain(float dB);
-  void set_q(float Q);
-  void set_sample_period(float T);
+  using KV_Peaking_Tone_Base::KV_Peaking_Tone_Base;
+  void process_sample(float* out, float in) { *out = h[0].step(c.n, in); }
+  void process_block(float* io, unsigned n);
+};
+
+class KV_Peaking_Tone_Stereo : public KV_Peaking_Tone_Base<2> {
+ public:
+  using KV_Peaking_Tone_Base::KV_Peaking_Tone_Base;
   void process_sample(float* out_left, float* out_right, float in_left, float in_right) {
-    *out_left = left.step(c.n, in_left);
-    *out_right = right.step(c.n, in_right);
+    *out_left = h[0].step(c.n, in_left);
+    *out_right = h[1].step(c.n, in_right);
   }
   void process_block(float* io_left, float* io_right, unsigned n);
-
- private:
-  KV_Peaking_Tone_Coefficients c;
-  KV_Direct_Form_History left, right;
 };
 
 // Second-order low-pass after Zoelzer (bilinear, tangent prewarped).
@@ -147,79 +143,71 @@ struct KV_Zoelzer_Coefficients {
   KV_Direct_Form_Coefficients n;
 };
 
-class KV_LowPass_Zoelzer_Mono {
+template <unsigned channels>
+class KV_LowPass_Zoelzer_Base {
  public:
-  explicit KV_LowPass_Zoelzer_Mono(float T) : c(T) {}
-  virtual ~KV_LowPass_Zoelzer_Mono() = default;
+  explicit KV_LowPass_Zoelzer_Base(float T) : c(T) {}
+  virtual ~KV_LowPass_Zoelzer_Base() = default;
   void set_frequency(float Hz);  // cutoff, Hz (5000 at first)
   void set_q(float Q);           // floored at 0.001
   void set_sample_period(float T);
-  void process_sample(float* out, float in) { *out = h.step(c.n, in); }
-  void process_block(float* io, unsigned n);
   const KV_Zoelzer_Coefficients& coefficients() const { return c; }
 
- private:
+ protected:
   KV_Zoelzer_Coefficients c;
-  KV_Direct_Form_History h;
+  KV_Direct_Form_History h[channels];  // left, right
 };
 
-class KV_LowPass_Zoelzer_Stereo {
+class KV_LowPass_Zoelzer_Mono : public KV_LowPass_Zoelzer_Base<1> {
  public:
-  explicit KV_LowPass_Zoelzer_Stereo(float T) : c(T) {}
-  virtual ~KV_LowPass_Zoelzer_Stereo() = default;
-  void set_frequency(float Hz);
-  void set_q(float Q);
-  void set_sample_period(float T);
+  using KV_LowPass_Zoelzer_Base::KV_LowPass_Zoelzer_Base;
+  void process_sample(float* out, float in) { *out = h[0].step(c.n, in); }
+  void process_block(float* io, unsigned n);
+};
+
+class KV_LowPass_Zoelzer_Stereo : public KV_LowPass_Zoelzer_Base<2> {
+ public:
+  using KV_LowPass_Zoelzer_Base::KV_LowPass_Zoelzer_Base;
   void process_sample(float* out_left, float* out_right, float in_left, float in_right) {
-    *out_left = left.step(c.n, in_left);
-    *out_right = right.step(c.n, in_right);
+    *out_left = h[0].step(c.n, in_left);
+    *out_right = h[1].step(c.n, in_right);
   }
   void process_block(float* io_left, float* io_right, unsigned n);
-
- private:
-  KV_Zoelzer_Coefficients c;
-  KV_Direct_Form_History left, right;
 };
 
 // Delay-based all-pass: y = x[n - D] + (x - y[n - D]) (-g).
-class KV_First_Order_All_Pass_Mono {
+template <class Line>
+class KV_First_Order_All_Pass_Base {
  public:
   // capacity: longest delay in samples (at least 1).
-  KV_First_Order_All_Pass_Mono(int capacity, unsigned delay, float g);
-  virtual ~KV_First_Order_All_Pass_Mono() = default;
+  KV_First_Order_All_Pass_Base(int capacity, unsigned delay, float g);
+  virtual ~KV_First_Order_All_Pass_Base() = default;
   void set_delay(unsigned samples);  // 0 becomes 1; at most the capacity
   void set_coefficient(float g);
-  void process_sample(float* out, float in);
-  void process_block(float* io, unsigned n);
   void clear();
   unsigned get_delay() const { return delay; }
 
- private:
+ protected:
   float minus_g;
-  KV_Sample_Delay_Line_Mono outputs;
-  KV_Sample_Delay_Line_Mono inputs;
+  Line outputs;
+  Line inputs;
   float g;
   unsigned delay = 1;
   unsigned capacity;
 };
 
-class KV_First_Order_All_Pass_Stereo {
+class KV_First_Order_All_Pass_Mono : public KV_First_Order_All_Pass_Base<KV_Sample_Delay_Line_Mono> {
  public:
-  KV_First_Order_All_Pass_Stereo(int capacity, unsigned delay, float g);
-  virtual ~KV_First_Order_All_Pass_Stereo() = default;
-  void set_delay(unsigned samples);
-  void set_coefficient(float g);
+  using KV_First_Order_All_Pass_Base::KV_First_Order_All_Pass_Base;
+  void process_sample(float* out, float in);
+  void process_block(float* io, unsigned n);
+};
+
+class KV_First_Order_All_Pass_Stereo : public KV_First_Order_All_Pass_Base<KV_Sample_Delay_Line_Stereo> {
+ public:
+  using KV_First_Order_All_Pass_Base::KV_First_Order_All_Pass_Base;
   void process_sample(float* out_left, float* out_right, float in_left, float in_right);
   void process_block(float* io_left, float* io_right, unsigned n);
-  void clear();
-
- private:
-  float minus_g;
-  KV_Sample_Delay_Line_Stereo outputs;
-  KV_Sample_Delay_Line_Stereo inputs;
-  float g;
-  unsigned delay = 1;
-  unsigned capacity;
 };
 
 // Pole-pair all-pass: radius R and pole angle theta (cos theta), 36 degrees at first.
@@ -245,37 +233,31 @@ struct KV_Second_Order_All_Pass_History {
   }
 };
 
-class KV_Second_Order_All_Pass_Mono {
+template <unsigned channels>
+class KV_Second_Order_All_Pass_Base {
  public:
-  KV_Second_Order_All_Pass_Mono() = default;
-  virtual ~KV_Second_Order_All_Pass_Mono() = default;
+  virtual ~KV_Second_Order_All_Pass_Base() = default;
   void set_radius(float R);
   void set_cos(float c);
   void recompute_cos(float c);  // as set_cos, without the change check
-  void process_sample(float* out, float in) { *out = h.step(c, in); }
-  void process_block(float* io, unsigned n);
-  void clear() { h = {}; }
+  void clear();
 
- private:
+ protected:
   KV_Second_Order_All_Pass_Coefficients c;
-  KV_Second_Order_All_Pass_History h;
+  KV_Second_Order_All_Pass_History h[channels];  // left, right
 };
 
-class KV_Second_Order_All_Pass_Stereo {
+class KV_Second_Order_All_Pass_Mono : public KV_Second_Order_All_Pass_Base<1> {
  public:
-  KV_Second_Order_All_Pass_Stereo() = default;
-  virtual ~KV_Second_Order_All_Pass_Stereo() = default;
-  void set_radius(float R);
-  void set_cos(float c);
-  void recompute_cos(float c);
+  void process_sample(float* out, float in) { *out = h[0].step(c, in); }
+  void process_block(float* io, unsigned n);
+};
+
+class KV_Second_Order_All_Pass_Stereo : public KV_Second_Order_All_Pass_Base<2> {
+ public:
   void process_sample(float* out_left, float* out_right, float in_left, float in_right) {
-    *out_left = left.step(c, in_left);
-    *out_right = right.step(c, in_right);
+    *out_left = h[0].step(c, in_left);
+    *out_right = h[1].step(c, in_right);
   }
   void process_block(float* io_left, float* io_right, unsigned n);
-  void clear() { left = right = {}; }
-
- private:
-  KV_Second_Order_All_Pass_Coefficients c;
-  KV_Second_Order_All_Pass_History left, right;
 };

@@ -26,21 +26,6 @@ float tap_delay(float p, float window, float minimum_delay, bool sweep_down) {
   return static_cast<float>((1.0 - p) * window + minimum_delay);
 }
 
-// One input sample at twice the rate: the sample and a zero pass the upsampling
-// filter and are written in turn, each followed by one mix of the taps; both
-// mixes pass the downsampling filter and the second is kept.
-template <class Filter, class Line, class Frame, class Mix>
-Frame oversample(Filter& up, Filter& down, Line& line, Frame x, Mix mix) {
-  const Frame u0 = kv_frame::filter(up, x);
-  const Frame u1 = kv_frame::filter(up, Frame{});
-  kv_frame::write(line, u0);
-  const Frame ya = mix();
-  kv_frame::write(line, u1);
-  const Frame yb = mix();
-  kv_frame::filter(down, ya);
-  return kv_frame::filter(down, yb);
-}
-
 }  // namespace
 
 KV_Harmonic_Voice::KV_Harmonic_Voice(float oversampled_period)
@@ -76,240 +61,162 @@ auto KV_Harmonic_Voice::sum_taps(const Line& line, float window, float minimum_d
   return g1 * r1 + g2 * r2;
 }
 
-KV_Harmonic_Generator_Effect_Mono::KV_Harmonic_Generator_Effect_Mono(float T)
-    : KV_Pass_Effect_Mono(T),
+template <class Pass, class Filter, class Line>
+KV_Harmonic_Generator_Core<Pass, Filter, Line>::KV_Harmonic_Generator_Core(float T)
+    : Pass(T),
+      window(kDefaultWindow),
       upsampling_filter(T / 2.0f),
       downsampling_filter(T / 2.0f),
-      filter_cutoff(kv_oversampling::filter_cutoff(rate)),
+      filter_cutoff(kv_oversampling::filter_cutoff(this->rate)),
       filter_q(kv_oversampling::kFilterQ),
-      window(kDefaultWindow),
       minimum_delay(minimum_delay_for(T / 2.0f)),
-      line((1.0f / T) * 2.0f, kLineSeconds),
-      voice(T / 2.0f),
-      output_gain(0.0f) {
-  kv_oversampling::run_at_twice_the_rate(T, oversampling_factor, oversampled_rate, oversampled_period);
+      line((1.0f / T) * 2.0f, kLineSeconds) {
+  kv_oversampling::run_at_twice_the_rate(T, this->oversampling_factor, this->oversampled_rate,
+                                         this->oversampled_period);
   kv_oversampling::tune(upsampling_filter, downsampling_filter, filter_cutoff, filter_q);
 }
 
-void KV_Harmonic_Generator_Effect_Mono::set_tone_factor(float t) { voice.set_tone_factor(t, window); }
-
-void KV_Harmonic_Generator_Effect_Mono::set_window(float seconds) {
-  const float w = limited_window(seconds);
-  if (w == window) return;
-  window = w;
-  minimum_delay = minimum_delay_for(oversampled_period);
-  voice.set_window(window);
-}
-
-void KV_Harmonic_Generator_Effect_Mono::set_output_gain(float g) { output_gain = g; }
-
-void KV_Harmonic_Generator_Effect_Mono::set_filter_cutoff(float Hz) {
+template <class Pass, class Filter, class Line>
+void KV_Harmonic_Generator_Core<Pass, Filter, Line>::set_filter_cutoff(float Hz) {
   filter_cutoff = Hz;
   kv_oversampling::tune(upsampling_filter, downsampling_filter, filter_cutoff, filter_q);
 }
 
-void KV_Harmonic_Generator_Effect_Mono::set_filter_q(float q) {
+template <class Pass, class Filter, class Line>
+void KV_Harmonic_Generator_Core<Pass, Filter, Line>::set_filter_q(float q) {
   filter_q = q;
   kv_oversampling::tune(upsampling_filter, downsampling_filter, filter_cutoff, filter_q);
-}
-
-void KV_Harmonic_Generator_Effect_Mono::process_block(float* io, unsigned n) {
-  kv_frame::for_each(io, n, [this](float x) {
-    return output_gain * oversample(upsampling_filter, downsampling_filter, line, x,
-                                    [this] { return voice.sum_taps(line, window, minimum_delay); });
-  });
 }
 
 // A cutoff kept from a higher rate would sit above the new Nyquist frequency
 // and make the filters unstable.
-void KV_Harmonic_Generator_Effect_Mono::update_for_sample_period() {
-  filter_cutoff = kv_oversampling::filter_cutoff(rate);
+template <class Pass, class Filter, class Line>
+void KV_Harmonic_Generator_Core<Pass, Filter, Line>::update_for_sample_period() {
+  filter_cutoff = kv_oversampling::filter_cutoff(this->rate);
   kv_oversampling::tune(upsampling_filter, downsampling_filter, filter_cutoff, filter_q);
 }
 
-void KV_Harmonic_Generator_Effect_Mono::reset() {
-  upsampling_filter.set_sample_period(oversampled_period);
-  downsampling_filter.set_sample_period(oversampled_period);
-  line.set_sample_rate(oversampled_rate);
-  voice.set_sample_period(oversampled_period);
+template <class Pass, class Filter, class Line>
+void KV_Harmonic_Generator_Core<Pass, Filter, Line>::reset() {
+  upsampling_filter.set_sample_period(this->oversampled_period);
+  downsampling_filter.set_sample_period(this->oversampled_period);
+  line.set_sample_rate(this->oversampled_rate);
 }
 
-KV_Harmonic_Generator_Effect_Stereo::KV_Harmonic_Generator_Effect_Stereo(float T)
-    : KV_Pass_Effect_Stereo(T),
-      upsampling_filter(T / 2.0f),
-      downsampling_filter(T / 2.0f),
-      filter_cutoff(kv_oversampling::filter_cutoff(rate)),
-      filter_q(kv_oversampling::kFilterQ),
-      window(kDefaultWindow),
-      minimum_delay(minimum_delay_for(T / 2.0f)),
-      line((1.0f / T) * 2.0f, kLineSeconds),
-      voice(T / 2.0f),
-      output_gain(0.0f) {
-  kv_oversampling::run_at_twice_the_rate(T, oversampling_factor, oversampled_rate, oversampled_period);
-  kv_oversampling::tune(upsampling_filter, downsampling_filter, filter_cutoff, filter_q);
-}
-
-void KV_Harmonic_Generator_Effect_Stereo::set_tone_factor(float t) { voice.set_tone_factor(t, window); }
-
-void KV_Harmonic_Generator_Effect_Stereo::set_window(float seconds) {
+template <class Pass, class Filter, class Line>
+bool KV_Harmonic_Generator_Core<Pass, Filter, Line>::change_window(float seconds) {
   const float w = limited_window(seconds);
-  if (w == window) return;
+  if (w == window) return false;
   window = w;
-  minimum_delay = minimum_delay_for(oversampled_period);
-  voice.set_window(window);
+  minimum_delay = minimum_delay_for(this->oversampled_period);
+  return true;
 }
 
-void KV_Harmonic_Generator_Effect_Stereo::set_output_gain(float g) { output_gain = g; }
-
-void KV_Harmonic_Generator_Effect_Stereo::set_filter_cutoff(float Hz) {
-  filter_cutoff = Hz;
-  kv_oversampling::tune(upsampling_filter, downsampling_filter, filter_cutoff, filter_q);
+// The sample and a zero pass the upsampling filter and are written in turn,
+// each followed by one mix of the taps; both mixes pass the downsampling filter
+// and the second is kept.
+template <class Pass, class Filter, class Line>
+template <class Frame, class Mix>
+Frame KV_Harmonic_Generator_Core<Pass, Filter, Line>::oversample(Frame x, Mix mix) {
+  const Frame u0 = kv_frame::filter(upsampling_filter, x);
+  const Frame u1 = kv_frame::filter(upsampling_filter, Frame{});
+  kv_frame::write(line, u0);
+  const Frame ya = mix();
+  kv_frame::write(line, u1);
+  const Frame yb = mix();
+  kv_frame::filter(downsampling_filter, ya);
+  return kv_frame::filter(downsampling_filter, yb);
 }
 
-void KV_Harmonic_Generator_Effect_Stereo::set_filter_q(float q) {
-  filter_q = q;
-  kv_oversampling::tune(upsampling_filter, downsampling_filter, filter_cutoff, filter_q);
+template <class Pass, class Filter, class Line>
+KV_Harmonic_Generator_Effect_Base<Pass, Filter, Line>::KV_Harmonic_Generator_Effect_Base(float T)
+    : KV_Harmonic_Generator_Core<Pass, Filter, Line>(T), voice(T / 2.0f) {}
+
+template <class Pass, class Filter, class Line>
+void KV_Harmonic_Generator_Effect_Base<Pass, Filter, Line>::set_tone_factor(float t) {
+  voice.set_tone_factor(t, this->window);
+}
+
+template <class Pass, class Filter, class Line>
+void KV_Harmonic_Generator_Effect_Base<Pass, Filter, Line>::set_window(float seconds) {
+  if (this->change_window(seconds)) voice.set_window(this->window);
+}
+
+template <class Pass, class Filter, class Line>
+void KV_Harmonic_Generator_Effect_Base<Pass, Filter, Line>::reset() {
+  KV_Harmonic_Generator_Core<Pass, Filter, Line>::reset();
+  voice.set_sample_period(this->oversampled_period);
+}
+
+template <class Pass, class Filter, class Line>
+template <class Frame>
+Frame KV_Harmonic_Generator_Effect_Base<Pass, Filter, Line>::step(Frame x) {
+  return output_gain * this->oversample(x, [this] { return this->sum_taps(voice); });
+}
+
+template <class Pass, class Filter, class Line>
+KV_Two_Voice_Harmonic_Generator_Effect_Base<Pass, Filter, Line>::KV_Two_Voice_Harmonic_Generator_Effect_Base(float T)
+    : KV_Harmonic_Generator_Core<Pass, Filter, Line>(T), voice_1(T / 2.0f), voice_2(T / 2.0f) {}
+
+template <class Pass, class Filter, class Line>
+void KV_Two_Voice_Harmonic_Generator_Effect_Base<Pass, Filter, Line>::set_tone_factor_1(float t) {
+  voice_1.set_tone_factor(t, this->window);
+}
+
+template <class Pass, class Filter, class Line>
+void KV_Two_Voice_Harmonic_Generator_Effect_Base<Pass, Filter, Line>::set_tone_factor_2(float t) {
+  voice_2.set_tone_factor(t, this->window);
+}
+
+template <class Pass, class Filter, class Line>
+void KV_Two_Voice_Harmonic_Generator_Effect_Base<Pass, Filter, Line>::set_window(float seconds) {
+  if (!this->change_window(seconds)) return;
+  voice_1.set_window(this->window);
+  voice_2.set_window(this->window);
+}
+
+template <class Pass, class Filter, class Line>
+void KV_Two_Voice_Harmonic_Generator_Effect_Base<Pass, Filter, Line>::reset() {
+  KV_Harmonic_Generator_Core<Pass, Filter, Line>::reset();
+  voice_1.set_sample_period(this->oversampled_period);
+  voice_2.set_sample_period(this->oversampled_period);
+}
+
+template <class Pass, class Filter, class Line>
+template <class Frame>
+Frame KV_Two_Voice_Harmonic_Generator_Effect_Base<Pass, Filter, Line>::step(Frame x) {
+  return this->oversample(x, [this] {
+    const Frame v1 = this->sum_taps(voice_1);
+    const Frame v2 = this->sum_taps(voice_2);
+    return v2 * gain_2 + v1 * gain_1;
+  });
+}
+
+template class KV_Harmonic_Generator_Core<KV_Pass_Effect_Mono, KV_LowPass_BiQuad_Mono,
+                                          KV_Fractional_Delay_Line_Linear_Interpolation_Mono>;
+template class KV_Harmonic_Generator_Core<KV_Pass_Effect_Stereo, KV_LowPass_BiQuad_Stereo,
+                                          KV_Fractional_Delay_Line_Linear_Interpolation_Stereo>;
+template class KV_Harmonic_Generator_Effect_Base<KV_Pass_Effect_Mono, KV_LowPass_BiQuad_Mono,
+                                                 KV_Fractional_Delay_Line_Linear_Interpolation_Mono>;
+template class KV_Harmonic_Generator_Effect_Base<KV_Pass_Effect_Stereo, KV_LowPass_BiQuad_Stereo,
+                                                 KV_Fractional_Delay_Line_Linear_Interpolation_Stereo>;
+template class KV_Two_Voice_Harmonic_Generator_Effect_Base<KV_Pass_Effect_Mono, KV_LowPass_BiQuad_Mono,
+                                                           KV_Fractional_Delay_Line_Linear_Interpolation_Mono>;
+template class KV_Two_Voice_Harmonic_Generator_Effect_Base<KV_Pass_Effect_Stereo, KV_LowPass_BiQuad_Stereo,
+                                                           KV_Fractional_Delay_Line_Linear_Interpolation_Stereo>;
+
+void KV_Harmonic_Generator_Effect_Mono::process_block(float* io, unsigned n) {
+  kv_frame::for_each(io, n, [this](float x) { return step(x); });
 }
 
 void KV_Harmonic_Generator_Effect_Stereo::process_block(float* left, float* right, unsigned n) {
-  kv_frame::for_each(left, right, n, [this](KV_Stereo_Frame x) {
-    return output_gain * oversample(upsampling_filter, downsampling_filter, line, x,
-                                    [this] { return voice.sum_taps(line, window, minimum_delay); });
-  });
-}
-
-void KV_Harmonic_Generator_Effect_Stereo::update_for_sample_period() {
-  filter_cutoff = kv_oversampling::filter_cutoff(rate);
-  kv_oversampling::tune(upsampling_filter, downsampling_filter, filter_cutoff, filter_q);
-}
-
-void KV_Harmonic_Generator_Effect_Stereo::reset() {
-  upsampling_filter.set_sample_period(oversampled_period);
-  downsampling_filter.set_sample_period(oversampled_period);
-  line.set_sample_rate(oversampled_rate);
-  voice.set_sample_period(oversampled_period);
-}
-
-KV_Two_Voice_Harmonic_Generator_Effect_Mono::KV_Two_Voice_Harmonic_Generator_Effect_Mono(float T)
-    : KV_Pass_Effect_Mono(T),
-      upsampling_filter(T / 2.0f),
-      downsampling_filter(T / 2.0f),
-      filter_cutoff(kv_oversampling::filter_cutoff(rate)),
-      filter_q(kv_oversampling::kFilterQ),
-      window(kDefaultWindow),
-      minimum_delay(minimum_delay_for(T / 2.0f)),
-      gain_1(1.0f),
-      gain_2(1.0f),
-      line((1.0f / T) * 2.0f, kLineSeconds),
-      voice_1(T / 2.0f),
-      voice_2(T / 2.0f) {
-  kv_oversampling::run_at_twice_the_rate(T, oversampling_factor, oversampled_rate, oversampled_period);
-  kv_oversampling::tune(upsampling_filter, downsampling_filter, filter_cutoff, filter_q);
-}
-
-void KV_Two_Voice_Harmonic_Generator_Effect_Mono::set_tone_factor_1(float t) { voice_1.set_tone_factor(t, window); }
-void KV_Two_Voice_Harmonic_Generator_Effect_Mono::set_tone_factor_2(float t) { voice_2.set_tone_factor(t, window); }
-
-void KV_Two_Voice_Harmonic_Generator_Effect_Mono::set_window(float seconds) {
-  const float w = limited_window(seconds);
-  if (w == window) return;
-  window = w;
-  minimum_delay = minimum_delay_for(oversampled_period);
-  voice_1.set_window(window);
-  voice_2.set_window(window);
-}
-
-void KV_Two_Voice_Harmonic_Generator_Effect_Mono::set_filter_cutoff(float Hz) {
-  filter_cutoff = Hz;
-  kv_oversampling::tune(upsampling_filter, downsampling_filter, filter_cutoff, filter_q);
-}
-
-void KV_Two_Voice_Harmonic_Generator_Effect_Mono::set_filter_q(float q) {
-  filter_q = q;
-  kv_oversampling::tune(upsampling_filter, downsampling_filter, filter_cutoff, filter_q);
+  kv_frame::for_each(left, right, n, [this](KV_Stereo_Frame x) { return step(x); });
 }
 
 void KV_Two_Voice_Harmonic_Generator_Effect_Mono::process_block(float* io, unsigned n) {
-  kv_frame::for_each(io, n, [this](float x) {
-    return oversample(upsampling_filter, downsampling_filter, line, x, [this] {
-      const float v1 = voice_1.sum_taps(line, window, minimum_delay);
-      const float v2 = voice_2.sum_taps(line, window, minimum_delay);
-      return v2 * gain_2 + v1 * gain_1;
-    });
-  });
-}
-
-void KV_Two_Voice_Harmonic_Generator_Effect_Mono::update_for_sample_period() {
-  filter_cutoff = kv_oversampling::filter_cutoff(rate);
-  kv_oversampling::tune(upsampling_filter, downsampling_filter, filter_cutoff, filter_q);
-}
-
-void KV_Two_Voice_Harmonic_Generator_Effect_Mono::reset() {
-  upsampling_filter.set_sample_period(oversampled_period);
-  downsampling_filter.set_sample_period(oversampled_period);
-  line.set_sample_rate(oversampled_rate);
-  voice_1.set_sample_period(oversampled_period);
-  voice_2.set_sample_period(oversampled_period);
-}
-
-KV_Two_Voice_Harmonic_Generator_Effect_Stereo::KV_Two_Voice_Harmonic_Generator_Effect_Stereo(float T)
-    : KV_Pass_Effect_Stereo(T),
-      upsampling_filter(T / 2.0f),
-      downsampling_filter(T / 2.0f),
-      filter_cutoff(kv_oversampling::filter_cutoff(rate)),
-      filter_q(kv_oversampling::kFilterQ),
-      window(kDefaultWindow),
-      minimum_delay(minimum_delay_for(T / 2.0f)),
-      gain_1(1.0f),
-      gain_2(1.0f),
-      line((1.0f / T) * 2.0f, kLineSeconds),
-      voice_1(T / 2.0f),
-      voice_2(T / 2.0f) {
-  kv_oversampling::run_at_twice_the_rate(T, oversampling_factor, oversampled_rate, oversampled_period);
-  kv_oversampling::tune(upsampling_filter, downsampling_filter, filter_cutoff, filter_q);
-}
-
-void KV_Two_Voice_Harmonic_Generator_Effect_Stereo::set_tone_factor_1(float t) { voice_1.set_tone_factor(t, window); }
-void KV_Two_Voice_Harmonic_Generator_Effect_Stereo::set_tone_factor_2(float t) { voice_2.set_tone_factor(t, window); }
-
-void KV_Two_Voice_Harmonic_Generator_Effect_Stereo::set_window(float seconds) {
-  const float w = limited_window(seconds);
-  if (w == window) return;
-  window = w;
-  minimum_delay = minimum_delay_for(oversampled_period);
-  voice_1.set_window(window);
-  voice_2.set_window(window);
-}
-
-void KV_Two_Voice_Harmonic_Generator_Effect_Stereo::set_filter_cutoff(float Hz) {
-  filter_cutoff = Hz;
-  kv_oversampling::tune(upsampling_filter, downsampling_filter, filter_cutoff, filter_q);
-}
-
-void KV_Two_Voice_Harmonic_Generator_Effect_Stereo::set_filter_q(float q) {
-  filter_q = q;
-  kv_oversampling::tune(upsampling_filter, downsampling_filter, filter_cutoff, filter_q);
+  kv_frame::for_each(io, n, [this](float x) { return step(x); });
 }
 
 void KV_Two_Voice_Harmonic_Generator_Effect_Stereo::process_block(float* left, float* right, unsigned n) {
-  kv_frame::for_each(left, right, n, [this](KV_Stereo_Frame x) {
-    return oversample(upsampling_filter, downsampling_filter, line, x, [this] {
-      const KV_Stereo_Frame v1 = voice_1.sum_taps(line, window, minimum_delay);
-      const KV_Stereo_Frame v2 = voice_2.sum_taps(line, window, minimum_delay);
-      return v2 * gain_2 + v1 * gain_1;
-    });
-  });
-}
-
-void KV_Two_Voice_Harmonic_Generator_Effect_Stereo::update_for_sample_period() {
-  filter_cutoff = kv_oversampling::filter_cutoff(rate);
-  kv_oversampling::tune(upsampling_filter, downsampling_filter, filter_cutoff, filter_q);
-}
-
-void KV_Two_Voice_Harmonic_Generator_Effect_Stereo::reset() {
-  upsampling_filter.set_sample_period(oversampled_period);
-  downsampling_filter.set_sample_period(oversampled_period);
-  line.set_sample_rate(oversampled_rate);
-  voice_1.set_sample_period(oversampled_period);
-  voice_2.set_sample_period(oversampled_period);
+  kv_frame::for_each(left, right, n, [this](KV_Stereo_Frame x) { return step(x); });
 }

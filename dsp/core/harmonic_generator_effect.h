@@ -30,123 +30,120 @@ class KV_Harmonic_Voice {
   KV_Ramp_LFO ramp_a, ramp_b;
 };
 
-class KV_Harmonic_Generator_Effect_Mono : public KV_Pass_Effect_Mono {
+// What every harmonic generator shares: the oversampling filters and their
+// settings, the sweep window and the line that the voices read.
+template <class Pass, class Filter, class Line>
+class KV_Harmonic_Generator_Core : public Pass {
  public:
-  explicit KV_Harmonic_Generator_Effect_Mono(float sample_period);
-
-  void set_tone_factor(float t);  // pitch factor minus 1; a new value restarts the sweep
-  void set_window(float seconds);  // sweep window, at least 1 ms
-  void set_output_gain(float g);   // 0 after construction: silent until set
   void set_filter_cutoff(float Hz);
   void set_filter_q(float q);
 
-  void process_sample(float*) override {}  // blocks only
-  void process_block(float* io, unsigned n) override;
   void update_for_sample_period() override;  // filters follow the new rate
-  void reset() override;  // clears filters and line, restarts the sweep
+  void reset() override;  // clears filters and line
 
   float get_filter_cutoff() const { return filter_cutoff; }
   float get_filter_q() const { return filter_q; }
   const KV_LowPass_BiQuad_Coefficients& filter_coefficients() const { return upsampling_filter.coefficients(); }
 
+ protected:
+  explicit KV_Harmonic_Generator_Core(float sample_period);
+
+  // A window of at least 1 ms; false, changing nothing, when it is the stored one.
+  bool change_window(float seconds);
+  // One input frame at twice the rate; mix() gives the voices' output of one
+  // doubled-rate sample.
+  template <class Frame, class Mix>
+  Frame oversample(Frame x, Mix mix);
+  auto sum_taps(KV_Harmonic_Voice& voice) { return voice.sum_taps(line, window, minimum_delay); }
+
+  float window;
+
  private:
-  KV_LowPass_BiQuad_Mono upsampling_filter;
-  KV_LowPass_BiQuad_Mono downsampling_filter;
+  Filter upsampling_filter;
+  Filter downsampling_filter;
   float filter_cutoff;
   float filter_q;
-  float window;
   float minimum_delay;
-  KV_Fractional_Delay_Line_Linear_Interpolation_Mono line;
+  Line line;
+};
+
+template <class Pass, class Filter, class Line>
+class KV_Harmonic_Generator_Effect_Base : public KV_Harmonic_Generator_Core<Pass, Filter, Line> {
+ public:
+  void set_tone_factor(float t);  // pitch factor minus 1; a new value restarts the sweep
+  void set_window(float seconds);  // sweep window, at least 1 ms
+  void set_output_gain(float g) { output_gain = g; }  // 0 after construction: silent until set
+
+  void reset() override;  // clears filters and line, restarts the sweep
+
+ protected:
+  explicit KV_Harmonic_Generator_Effect_Base(float sample_period);
+  template <class Frame>
+  Frame step(Frame x);
+
+ private:
   KV_Harmonic_Voice voice;
-  float output_gain;
+  float output_gain = 0.0f;
+};
+
+class KV_Harmonic_Generator_Effect_Mono
+    : public KV_Harmonic_Generator_Effect_Base<KV_Pass_Effect_Mono, KV_LowPass_BiQuad_Mono,
+                                               KV_Fractional_Delay_Line_Linear_Interpolation_Mono> {
+ public:
+  explicit KV_Harmonic_Generator_Effect_Mono(float sample_period) : KV_Harmonic_Generator_Effect_Base(sample_period) {}
+  void process_sample(float*) override {}  // blocks only
+  void process_block(float* io, unsigned n) override;
 };
 
 // One line per channel, one set of ramps and taps for both.
-class KV_Harmonic_Generator_Effect_Stereo : public KV_Pass_Effect_Stereo {
+class KV_Harmonic_Generator_Effect_Stereo
+    : public KV_Harmonic_Generator_Effect_Base<KV_Pass_Effect_Stereo, KV_LowPass_BiQuad_Stereo,
+                                               KV_Fractional_Delay_Line_Linear_Interpolation_Stereo> {
  public:
-  explicit KV_Harmonic_Generator_Effect_Stereo(float sample_period);
-
-  void set_tone_factor(float t);
-  void set_window(float seconds);
-  void set_output_gain(float g);
-  void set_filter_cutoff(float Hz);
-  void set_filter_q(float q);
-
+  explicit KV_Harmonic_Generator_Effect_Stereo(float sample_period)
+      : KV_Harmonic_Generator_Effect_Base(sample_period) {}
   void process_sample(float*, float*) override {}
   void process_block(float* left, float* right, unsigned n) override;
-  void update_for_sample_period() override;
-  void reset() override;
-
-  float get_filter_cutoff() const { return filter_cutoff; }
-  const KV_LowPass_BiQuad_Coefficients& filter_coefficients() const { return upsampling_filter.coefficients(); }
-
- private:
-  KV_LowPass_BiQuad_Stereo upsampling_filter;
-  KV_LowPass_BiQuad_Stereo downsampling_filter;
-  float filter_cutoff;
-  float filter_q;
-  float window;
-  float minimum_delay;
-  KV_Fractional_Delay_Line_Linear_Interpolation_Stereo line;
-  KV_Harmonic_Voice voice;
-  float output_gain;
 };
 
 // Two voices of their own tone factors and gains over one line.
-class KV_Two_Voice_Harmonic_Generator_Effect_Mono : public KV_Pass_Effect_Mono {
+template <class Pass, class Filter, class Line>
+class KV_Two_Voice_Harmonic_Generator_Effect_Base : public KV_Harmonic_Generator_Core<Pass, Filter, Line> {
  public:
-  explicit KV_Two_Voice_Harmonic_Generator_Effect_Mono(float sample_period);
-
   void set_tone_factor_1(float t);
   void set_tone_factor_2(float t);
   void set_window(float seconds);  // at least 1 ms
   void set_gain_1(float g) { gain_1 = g; }
   void set_gain_2(float g) { gain_2 = g; }
-  void set_filter_cutoff(float Hz);
-  void set_filter_q(float q);
 
-  void process_sample(float*) override {}
-  void process_block(float* io, unsigned n) override;
-  void update_for_sample_period() override;
   void reset() override;
 
+ protected:
+  explicit KV_Two_Voice_Harmonic_Generator_Effect_Base(float sample_period);
+  template <class Frame>
+  Frame step(Frame x);
+
  private:
-  KV_LowPass_BiQuad_Mono upsampling_filter;
-  KV_LowPass_BiQuad_Mono downsampling_filter;
-  float filter_cutoff;
-  float filter_q;
-  float window;
-  float minimum_delay;
-  float gain_1, gain_2;
-  KV_Fractional_Delay_Line_Linear_Interpolation_Mono line;
+  float gain_1 = 1.0f, gain_2 = 1.0f;
   KV_Harmonic_Voice voice_1, voice_2;
 };
 
-class KV_Two_Voice_Harmonic_Generator_Effect_Stereo : public KV_Pass_Effect_Stereo {
+class KV_Two_Voice_Harmonic_Generator_Effect_Mono
+    : public KV_Two_Voice_Harmonic_Generator_Effect_Base<KV_Pass_Effect_Mono, KV_LowPass_BiQuad_Mono,
+                                                         KV_Fractional_Delay_Line_Linear_Interpolation_Mono> {
  public:
-  explicit KV_Two_Voice_Harmonic_Generator_Effect_Stereo(float sample_period);
+  explicit KV_Two_Voice_Harmonic_Generator_Effect_Mono(float sample_period)
+      : KV_Two_Voice_Harmonic_Generator_Effect_Base(sample_period) {}
+  void process_sample(float*) override {}
+  void process_block(float* io, unsigned n) override;
+};
 
-  void set_tone_factor_1(float t);
-  void set_tone_factor_2(float t);
-  void set_window(float seconds);
-  void set_gain_1(float g) { gain_1 = g; }
-  void set_gain_2(float g) { gain_2 = g; }
-  void set_filter_cutoff(float Hz);
-  void set_filter_q(float q);
-
+class KV_Two_Voice_Harmonic_Generator_Effect_Stereo
+    : public KV_Two_Voice_Harmonic_Generator_Effect_Base<KV_Pass_Effect_Stereo, KV_LowPass_BiQuad_Stereo,
+                                                         KV_Fractional_Delay_Line_Linear_Interpolation_Stereo> {
+ public:
+  explicit KV_Two_Voice_Harmonic_Generator_Effect_Stereo(float sample_period)
+      : KV_Two_Voice_Harmonic_Generator_Effect_Base(sample_period) {}
   void process_sample(float*, float*) override {}
   void process_block(float* left, float* right, unsigned n) override;
-  void update_for_sample_period() override;
-  void reset() override;
-
- private:
-  KV_LowPass_BiQuad_Stereo upsampling_filter;
-  KV_LowPass_BiQuad_Stereo downsampling_filter;
-  float filter_cutoff;
-  float filter_q;
-  float window;
-  float minimum_delay;
-  float gain_1, gain_2;
-  KV_Fractional_Delay_Line_Linear_Interpolation_Stereo line;
-  KV_Harmonic_Voice voice_1, voice_2;
 };

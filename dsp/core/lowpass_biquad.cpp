@@ -59,30 +59,32 @@ void KV_LowPass_BiQuad_Coefficients::compute() {
   nb2 = b0 * inverse_a0;
 }
 
-void KV_LowPass_BiQuad_Mono::set_frequency(float Hz) { change_cutoff(c, Hz); }
-void KV_LowPass_BiQuad_Mono::set_q(float Q) { change_q(c, Q); }
-
-void KV_LowPass_BiQuad_Mono::set_sample_period(float T) {
-  change_period(c, T);
-  h = {};
+template <unsigned channels>
+void KV_LowPass_BiQuad_Base<channels>::set_frequency(float Hz) {
+  change_cutoff(c, Hz);
 }
+
+template <unsigned channels>
+void KV_LowPass_BiQuad_Base<channels>::set_q(float Q) {
+  change_q(c, Q);
+}
+
+template <unsigned channels>
+void KV_LowPass_BiQuad_Base<channels>::set_sample_period(float T) {
+  change_period(c, T);
+  for (auto& history : h) history = {};
+}
+
+template class KV_LowPass_BiQuad_Base<1>;
+template class KV_LowPass_BiQuad_Base<2>;
 
 void KV_LowPass_BiQuad_Mono::process_block(float* io, unsigned n) {
-  for (unsigned i = 0; i < n; ++i) io[i] = h.step(c, io[i]);
-}
-
-void KV_LowPass_BiQuad_Stereo::set_frequency(float Hz) { change_cutoff(c, Hz); }
-void KV_LowPass_BiQuad_Stereo::set_q(float Q) { change_q(c, Q); }
-
-void KV_LowPass_BiQuad_Stereo::set_sample_period(float T) {
-  change_period(c, T);
-  left = {};
-  right = {};
+  for (unsigned i = 0; i < n; ++i) io[i] = h[0].step(c, io[i]);
 }
 
 void KV_LowPass_BiQuad_Stereo::process_block(float* io_left, float* io_right, unsigned n) {
   for (unsigned i = 0; i < n; ++i) {
-    io_left[i] = left.step(c, io_left[i]);
-    io_right[i] = right.step(c, io_right[i]);
+    io_left[i] = h[0].step(c, io_left[i]);
+    io_right[i] = h[1].step(c, io_right[i]);
   }
 }

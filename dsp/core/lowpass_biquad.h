@@ -31,45 +31,39 @@ struct KV_LowPass_BiQuad_History {
   }
 };
 
-class KV_LowPass_BiQuad_Mono {
+// One set of coefficients, one history per channel.
+template <unsigned channels>
+class KV_LowPass_BiQuad_Base {
  public:
   // Starts at 10000 Hz with Q 0.5, history clear.
-  explicit KV_LowPass_BiQuad_Mono(float T) : c(T) {}
-  virtual ~KV_LowPass_BiQuad_Mono() = default;
+  explicit KV_LowPass_BiQuad_Base(float T) : c(T) {}
+  virtual ~KV_LowPass_BiQuad_Base() = default;
 
   void set_frequency(float Hz);  // cutoff in Hz, below half the filter's rate
   void set_q(float Q);           // floored at 0.0001
   void set_sample_period(float T);  // recomputes on a new T, always clears the history
-  // The input arrives by value, so out may point at the variable that held it.
-  void process_sample(float* out, float in) { *out = h.step(c, in); }
-  void process_block(float* io, unsigned n);
 
   const KV_LowPass_BiQuad_Coefficients& coefficients() const { return c; }
 
- private:
+ protected:
   KV_LowPass_BiQuad_Coefficients c;
-  KV_LowPass_BiQuad_History h;
+  KV_LowPass_BiQuad_History h[channels];  // left, right
 };
 
-// One set of coefficients, one history per channel.
-class KV_LowPass_BiQuad_Stereo {
+class KV_LowPass_BiQuad_Mono : public KV_LowPass_BiQuad_Base<1> {
  public:
-  explicit KV_LowPass_BiQuad_Stereo(float T) : c(T) {}
-  virtual ~KV_LowPass_BiQuad_Stereo() = default;
+  using KV_LowPass_BiQuad_Base::KV_LowPass_BiQuad_Base;
+  // The input arrives by value, so out may point at the variable that held it.
+  void process_sample(float* out, float in) { *out = h[0].step(c, in); }
+  void process_block(float* io, unsigned n);
+};
 
-  void set_frequency(float Hz);
-  void set_q(float Q);
-  void set_sample_period(float T);
+class KV_LowPass_BiQuad_Stereo : public KV_LowPass_BiQuad_Base<2> {
+ public:
+  using KV_LowPass_BiQuad_Base::KV_LowPass_BiQuad_Base;
   void process_sample(float* out_left, float* out_right, float in_left, float in_right) {
-    *out_left = left.step(c, in_left);
-    *out_right = right.step(c, in_right);
+    *out_left = h[0].step(c, in_left);
+    *out_right = h[1].step(c, in_right);
   }
   void process_block(float* io_left, float* io_right, unsigned n);
-
-  const KV_LowPass_BiQuad_Coefficients& coefficients() const { return c; }
-
- private:
-  KV_LowPass_BiQuad_Coefficients c;
-  KV_LowPass_BiQuad_History left;
-  KV_LowPass_BiQuad_History right;
 };

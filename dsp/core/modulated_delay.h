@@ -1,21 +1,36 @@
 #pragma once
-// What the vibrato and the all-pass vibrator share: the lower limit of the
-// base delay and the swept delay of one instant.
+// What the vibrato and the all-pass vibrator share: the swept delay's settings,
+// its raised-cosine LFO and the line it reads. Both run at the base rate; a
+// Stereo effect sweeps both channels with its one LFO.
 
+#include "delay_lines.h"
 #include "oscillators.h"
+#include "pass_effect.h"
 
-namespace kv_modulated_delay {
+template <class Pass, class Line>
+class KV_Modulated_Delay_Base : public Pass {
+ public:
+  void set_rate(float Hz);        // LFO frequency; a new value restarts the sweep
+  void set_phase(float phase);    // LFO start phase, 0 ... 1 of its cycle
+  void set_depth(float seconds);  // extra delay at the LFO's maximum
+  void set_delay(float seconds);  // base delay, at least two periods
 
-// At least two (oversampled) periods, compared in double; NaN gives the minimum.
-inline float limited_delay(float seconds, float oversampled_period) {
-  const double minimum = 2.0 * static_cast<double>(oversampled_period);
-  return static_cast<double>(seconds) >= minimum ? seconds : static_cast<float>(minimum);
-}
+  void reset() override;  // restarts the sweep and empties the line
 
-// Base delay plus the LFO's next value (0 ... 1) times the depth, in seconds.
-inline float swept_delay(KV_Sinusoidal_Zero_One_Oscillator& lfo, float delay, float depth) {
-  const float s = lfo.tick();
-  return delay + s * depth;
-}
+ protected:
+  KV_Modulated_Delay_Base(float sample_period, float line_seconds);
 
-}  // namespace kv_modulated_delay
+  // Base delay plus the LFO's next value (0 ... 1) times the depth, in seconds.
+  float swept_delay() {
+    const float s = lfo.tick();
+    return delay + s * depth;
+  }
+
+  Line line;
+
+ private:
+  float depth;
+  float lfo_rate;
+  float delay;
+  KV_Sinusoidal_Zero_One_Oscillator lfo;
+};

@@ -34,35 +34,18 @@ void KV_Oscillator::set_sample_period(float T) {
   reset();
 }
 
-KV_Square_Zero_One_LFO::KV_Square_Zero_One_LFO(float T, float Hz, float phase) : KV_Restarting_Oscillator(T, Hz, phase) {
+KV_Bipolar_Phase_LFO::KV_Bipolar_Phase_LFO(float T, float Hz, float phase) : KV_Restarting_Oscillator(T, Hz, phase) {
   restart();
 }
 
-void KV_Square_Zero_One_LFO::restart() {
+void KV_Bipolar_Phase_LFO::restart() {
   increment = frequency * period * 2.0;
   p = phase * 2.0 - 1.0;
 }
 
 float KV_Square_Zero_One_LFO::tick() {
   static constexpr float kLevels[2] = {1.0f, 0.0f};
-  const float value = kLevels[p < 0.0];
-  p += increment;
-  if (p > 1.0) p -= 2.0;
-  return value;
-}
-
-KV_Saw_LFO::KV_Saw_LFO(float T, float Hz, float phase) : KV_Restarting_Oscillator(T, Hz, phase) { restart(); }
-
-void KV_Saw_LFO::restart() {
-  increment = frequency * period * 2.0;
-  p = phase * 2.0 - 1.0;
-}
-
-float KV_Saw_LFO::tick() {
-  const double value = p;
-  p += increment;
-  if (p > 1.0) p -= 2.0;
-  return static_cast<float>(value);
+  return kLevels[advance() < 0.0];
 }
 
 KV_Ramp_LFO::KV_Ramp_LFO(float T, float Hz, float phase) : KV_Restarting_Oscillator(T, Hz, phase) { restart(); }
@@ -78,6 +61,12 @@ float KV_Ramp_LFO::crossfade_window(float x) const {
   return static_cast<float>(w);
 }
 
+void KV_Sine_Recurrence::start(double w, double phi) {
+  two_cos_w = 2.0 * std::cos(w);
+  y1 = std::sin(phi - w);
+  y2 = std::sin(phi - 2.0 * w);
+}
+
 KV_Sinusoidal_Oscillator::KV_Sinusoidal_Oscillator(float T, float Hz, float phase)
     : KV_Restarting_Oscillator(T, Hz, phase) {
   restart();
@@ -86,9 +75,7 @@ KV_Sinusoidal_Oscillator::KV_Sinusoidal_Oscillator(float T, float Hz, float phas
 void KV_Sinusoidal_Oscillator::restart() {
   w = kTwoPi * frequency * period;
   phi = kTwoPi * phase;
-  two_cos_w = 2.0 * std::cos(w);
-  y1 = std::sin(phi - w);
-  y2 = std::sin(phi - 2.0 * w);
+  sine.start(w, phi);
 }
 
 KV_Sinusoidal_Zero_One_Oscillator::KV_Sinusoidal_Zero_One_Oscillator(float T, float Hz, float phase)
@@ -101,9 +88,7 @@ void KV_Sinusoidal_Zero_One_Oscillator::restart() {
   half_phase = 0.5 * phase;
   w = kTwoPi * half_frequency * period;
   phi = kTwoPi * half_phase;
-  two_cos_w = 2.0 * std::cos(w);
-  y1 = std::sin(phi - w);
-  y2 = std::sin(phi - 2.0 * w);
+  sine.start(w, phi);
 }
 
 KV_FM_Oscillator::KV_FM_Oscillator(float T, float Hz, float phase)

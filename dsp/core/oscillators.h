@@ -51,28 +51,38 @@ class KV_NO_LFO final : public KV_Restarting_Oscillator {
   void restart() override {}
 };
 
-// 0 for the first half of each cycle from phase 0, then 1.
-class KV_Square_Zero_One_LFO final : public KV_Restarting_Oscillator {
+// The running phase of the square and the saw LFO: -1 ... 1, two units a cycle.
+class KV_Bipolar_Phase_LFO : public KV_Restarting_Oscillator {
  public:
-  KV_Square_Zero_One_LFO(float T, float Hz, float phase);
-  float tick() override;
+  KV_Bipolar_Phase_LFO(float T, float Hz, float phase);
+
+ protected:
+  // The phase of this tick; then one step on.
+  double advance() {
+    const double value = p;
+    p += increment;
+    if (p > 1.0) p -= 2.0;
+    return value;
+  }
 
  private:
-  void restart() override;
+  void restart() final;
   double p = 0.0;  // -1 ... 1
   double increment = 0.0;
 };
 
-// Rising saw from -1 to 1.
-class KV_Saw_LFO final : public KV_Restarting_Oscillator {
+// 0 for the first half of each cycle from phase 0, then 1.
+class KV_Square_Zero_One_LFO final : public KV_Bipolar_Phase_LFO {
  public:
-  KV_Saw_LFO(float T, float Hz, float phase);
+  using KV_Bipolar_Phase_LFO::KV_Bipolar_Phase_LFO;
   float tick() override;
+};
 
- private:
-  void restart() override;
-  double p = 0.0;  // -1 ... 1
-  double increment = 0.0;
+// Rising saw from -1 to 1.
+class KV_Saw_LFO final : public KV_Bipolar_Phase_LFO {
+ public:
+  using KV_Bipolar_Phase_LFO::KV_Bipolar_Phase_LFO;
+  float tick() override { return static_cast<float>(advance()); }
 };
 
 // Rising ramp from 0 to 1; the sweep phase of the harmonic generators.
@@ -94,20 +104,30 @@ class KV_Ramp_LFO final : public KV_Restarting_Oscillator {
   double increment = 0.0;
 };
 
+// y[n] = 2 cos w y[n - 1] - y[n - 2]: a sine of w radians a step without a
+// sine on the way; the first value after start(w, phi) is sin phi.
+struct KV_Sine_Recurrence {
+  void start(double w, double phi);
+  double next() {
+    const double y = two_cos_w * y1 - y2;
+    y2 = y1;
+    y1 = y;
+    return y;
+  }
+
+  double two_cos_w = 0.0, y1 = 0.0, y2 = 0.0;
+};
+
 // Sine by the two-term recurrence; the first value after an update is sin(2 pi phase).
 class KV_Sinusoidal_Oscillator final : public KV_Restarting_Oscillator {
  public:
   KV_Sinusoidal_Oscillator(float T, float Hz, float phase);
-  float tick() override {
-    const double y = two_cos_w * y1 - y2;
-    y2 = y1;
-    y1 = y;
-    return static_cast<float>(y);
-  }
+  float tick() override { return static_cast<float>(sine.next()); }
 
  private:
   void restart() override;
-  double two_cos_w = 0.0, y1 = 0.0, y2 = 0.0, w = 0.0, phi = 0.0;
+  KV_Sine_Recurrence sine;
+  double w = 0.0, phi = 0.0;
 };
 
 // Raised cosine between 0 and 1 at the full frequency: the square of a sine at
@@ -116,16 +136,15 @@ class KV_Sinusoidal_Zero_One_Oscillator final : public KV_Restarting_Oscillator 
  public:
   KV_Sinusoidal_Zero_One_Oscillator(float T, float Hz, float phase);
   float tick() override {
-    const double y = two_cos_w * y1 - y2;
-    y2 = y1;
-    y1 = y;
+    const double y = sine.next();
     return static_cast<float>(static_cast<double>(static_cast<float>(y)) * y);
   }
 
  private:
   void restart() override;
   double half_frequency = 0.0, half_phase = 0.0;
-  double two_cos_w = 0.0, y1 = 0.0, y2 = 0.0, w = 0.0, phi = 0.0;
+  KV_Sine_Recurrence sine;
+  double w = 0.0, phi = 0.0;
 };
 
 // Sine carrier phase-modulated by a sine at ratio x the carrier frequency.

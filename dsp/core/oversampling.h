@@ -1,12 +1,5 @@
 #pragma once
 // The filters around the cores that run at twice the sample rate: both sit at
-// Makes an effect of base period T run its core at twice the rate.
-inline void run_at_twice_the_rate(float T, float& factor, float& oversampled_rate, float& oversampled_period) {
-  factor = 2.0f;
-  oversampled_rate = (1.0f / T) * 2.0f;
-  oversampled_period = T / 2.0f;
-}
-
 // 0.45 x the base rate, below the base Nyquist frequency, with Q 0.95.
 
 namespace kv_oversampling {

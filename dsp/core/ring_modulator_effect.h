@@ -9,41 +9,40 @@
 #include "oscillators.h"
 #include "pass_effect.h"
 
-class KV_Ring_Modulator_Effect_Mono : public KV_Pass_Effect_Mono {
+// One carrier for both channels of a Stereo effect.
+template <class Pass, class Filter>
+class KV_Ring_Modulator_Effect_Base : public Pass {
  public:
-  explicit KV_Ring_Modulator_Effect_Mono(float sample_period);
-
   void set_frequency(float Hz);  // carrier; a new value restarts it at phase 0
 
-  void process_sample(float* io) override;
-  void process_block(float* io, unsigned n) override;
   void update_for_sample_period() override;  // filters follow the new rate
   void reset() override;  // clears the filters, restarts the carrier
 
   const KV_LowPass_BiQuad_Coefficients& filter_coefficients() const { return upsampling_filter.coefficients(); }
 
+ protected:
+  explicit KV_Ring_Modulator_Effect_Base(float sample_period);
+  template <class Frame>
+  Frame step(Frame x);
+
  private:
-  KV_LowPass_BiQuad_Mono upsampling_filter;
-  KV_LowPass_BiQuad_Mono downsampling_filter;
+  Filter upsampling_filter;
+  Filter downsampling_filter;
   KV_Sinusoidal_Oscillator carrier;
 };
 
-// One carrier for both channels.
-class KV_Ring_Modulator_Effect_Stereo : public KV_Pass_Effect_Stereo {
+class KV_Ring_Modulator_Effect_Mono
+    : public KV_Ring_Modulator_Effect_Base<KV_Pass_Effect_Mono, KV_LowPass_BiQuad_Mono> {
  public:
-  explicit KV_Ring_Modulator_Effect_Stereo(float sample_period);
+  explicit KV_Ring_Modulator_Effect_Mono(float sample_period) : KV_Ring_Modulator_Effect_Base(sample_period) {}
+  void process_sample(float* io) override;
+  void process_block(float* io, unsigned n) override;
+};
 
-  void set_frequency(float Hz);
-
+class KV_Ring_Modulator_Effect_Stereo
+    : public KV_Ring_Modulator_Effect_Base<KV_Pass_Effect_Stereo, KV_LowPass_BiQuad_Stereo> {
+ public:
+  explicit KV_Ring_Modulator_Effect_Stereo(float sample_period) : KV_Ring_Modulator_Effect_Base(sample_period) {}
   void process_sample(float* left, float* right) override;
   void process_block(float* left, float* right, unsigned n) override;
-  void update_for_sample_period() override;
-  void reset() override;
-
-  const KV_LowPass_BiQuad_Coefficients& filter_coefficients() const { return upsampling_filter.coefficients(); }
-
- private:
-  KV_LowPass_BiQuad_Stereo upsampling_filter;
-  KV_LowPass_BiQuad_Stereo downsampling_filter;
-  KV_Sinusoidal_Oscillator carrier;
 };

@@ -45,7 +45,7 @@ void filter_pair(KV_LowPass_BiQuad_Stereo& f, float* const* io, unsigned i, floa
 // taken in chunks of at most that length, and the output does not depend on
 // the host's slice size.
 template <unsigned C, class Filter>
-void process(KV_Sub_Octave_Grains& grains, Filter& filter, std::vector<float>* buffers, const float* window,
+void run_grains(KV_Sub_Octave_Grains& grains, Filter& filter, std::vector<float>* buffers, const float* window,
              float* const* io, unsigned n) {
   const unsigned chunk = grains.chunk_length();
   for (unsigned start = 0; start < n;) {
@@ -96,51 +96,45 @@ void KV_Sub_Octave_Grains::restart() {
   readers[3] = grain_length;
 }
 
-KV_Sub_Octave_Effect_Mono::KV_Sub_Octave_Effect_Mono(float T)
-    : KV_Pass_Effect_Mono(T), grains(oversampled_rate), filter_period(T * 0.5f), upsampling_filter(oversampled_period) {
-  allocate(buffers, 4, window, grains.grain_length);
+template <class Pass, class Filter, unsigned channels>
+KV_Sub_Octave_Effect_Base<Pass, Filter, channels>::KV_Sub_Octave_Effect_Base(float T)
+    : Pass(T),
+      grains(this->oversampled_rate),
+      filter_period(T * 0.5f),
+      upsampling_filter(this->oversampled_period) {
+  allocate(buffers, 4 * channels, window, grains.grain_length);
   upsampling_filter.set_frequency(kFilterHz);
   upsampling_filter.set_q(kFilterQ);
 }
 
-void KV_Sub_Octave_Effect_Mono::process_block(float* io, unsigned n) {
-  float* const channels[1] = {io};
-  process<1>(grains, upsampling_filter, buffers, window.data(), channels, n);
+template <class Pass, class Filter, unsigned channels>
+void KV_Sub_Octave_Effect_Base<Pass, Filter, channels>::process(float* const* io, unsigned n) {
+  run_grains<channels>(grains, upsampling_filter, buffers, window.data(), io, n);
 }
 
-void KV_Sub_Octave_Effect_Mono::update_for_sample_period() {
-  filter_period = oversampled_period * 0.5f;
-  grains.set_length(oversampled_rate);
-  allocate(buffers, 4, window, grains.grain_length);
+template <class Pass, class Filter, unsigned channels>
+void KV_Sub_Octave_Effect_Base<Pass, Filter, channels>::update_for_sample_period() {
+  filter_period = this->oversampled_period * 0.5f;
+  grains.set_length(this->oversampled_rate);
+  allocate(buffers, 4 * channels, window, grains.grain_length);
 }
 
-void KV_Sub_Octave_Effect_Mono::reset() {
+template <class Pass, class Filter, unsigned channels>
+void KV_Sub_Octave_Effect_Base<Pass, Filter, channels>::reset() {
   upsampling_filter.set_sample_period(filter_period);
   grains.restart();
   for (auto& b : buffers) std::fill(b.begin(), b.end(), 0.0f);
 }
 
-KV_Sub_Octave_Effect_Stereo::KV_Sub_Octave_Effect_Stereo(float T)
-    : KV_Pass_Effect_Stereo(T), grains(oversampled_rate), filter_period(T * 0.5f),
-      upsampling_filter(oversampled_period) {
-  allocate(buffers, 8, window, grains.grain_length);
-  upsampling_filter.set_frequency(kFilterHz);
-  upsampling_filter.set_q(kFilterQ);
+template class KV_Sub_Octave_Effect_Base<KV_Pass_Effect_Mono, KV_LowPass_BiQuad_Mono, 1>;
+template class KV_Sub_Octave_Effect_Base<KV_Pass_Effect_Stereo, KV_LowPass_BiQuad_Stereo, 2>;
+
+void KV_Sub_Octave_Effect_Mono::process_block(float* io, unsigned n) {
+  float* const io_channels[1] = {io};
+  process(io_channels, n);
 }
 
 void KV_Sub_Octave_Effect_Stereo::process_block(float* left, float* right, unsigned n) {
-  float* const channels[2] = {left, right};
-  process<2>(grains, upsampling_filter, buffers, window.data(), channels, n);
-}
-
-void KV_Sub_Octave_Effect_Stereo::update_for_sample_period() {
-  filter_period = oversampled_period * 0.5f;
-  grains.set_length(oversampled_rate);
-  allocate(buffers, 8, window, grains.grain_length);
-}
-
-void KV_Sub_Octave_Effect_Stereo::reset() {
-  upsampling_filter.set_sample_period(filter_period);
-  grains.restart();
-  for (auto& b : buffers) std::fill(b.begin(), b.end(), 0.0f);
+  float* const io_channels[2] = {left, right};
+  process(io_channels, n);
 }

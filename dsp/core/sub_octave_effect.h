@@ -59,44 +59,43 @@ struct KV_Sub_Octave_Grains {
   unsigned readers[4];  // 0 ... 2N - 1
 };
 
-class KV_Sub_Octave_Effect_Mono : public KV_Pass_Effect_Mono {
+// Channels: 1 (Mono) or 2 (Stereo), each with its own four grain buffers, all
+// with the same writer and reader positions.
+template <class Pass, class Filter, unsigned channels>
+class KV_Sub_Octave_Effect_Base : public Pass {
  public:
-  explicit KV_Sub_Octave_Effect_Mono(float sample_period);
-  KV_Sub_Octave_Effect_Mono(const KV_Sub_Octave_Effect_Mono&) = delete;
-  KV_Sub_Octave_Effect_Mono& operator=(const KV_Sub_Octave_Effect_Mono&) = delete;
+  KV_Sub_Octave_Effect_Base(const KV_Sub_Octave_Effect_Base&) = delete;
+  KV_Sub_Octave_Effect_Base& operator=(const KV_Sub_Octave_Effect_Base&) = delete;
 
-  void process_sample(float*) override {}  // blocks only
-  void process_block(float* io, unsigned n) override;
   void update_for_sample_period() override;  // resizes grains and window (allocates)
   void reset() override;  // restarts all grains with empty buffers
 
   unsigned get_grain_length() const { return grains.grain_length; }
 
+ protected:
+  explicit KV_Sub_Octave_Effect_Base(float sample_period);
+  // io: one pointer per channel, n frames each.
+  void process(float* const* io, unsigned n);
+
  private:
   KV_Sub_Octave_Grains grains;
   float filter_period;
-  std::vector<float> buffers[4];  // A, B, C, D: 2N each
-  KV_LowPass_BiQuad_Mono upsampling_filter;
+  std::vector<float> buffers[4 * channels];  // A (left, right), B, C, D: 2N each
+  Filter upsampling_filter;
   std::vector<float> window;  // Hann, 2N points
 };
 
-class KV_Sub_Octave_Effect_Stereo : public KV_Pass_Effect_Stereo {
+class KV_Sub_Octave_Effect_Mono : public KV_Sub_Octave_Effect_Base<KV_Pass_Effect_Mono, KV_LowPass_BiQuad_Mono, 1> {
  public:
-  explicit KV_Sub_Octave_Effect_Stereo(float sample_period);
-  KV_Sub_Octave_Effect_Stereo(const KV_Sub_Octave_Effect_Stereo&) = delete;
-  KV_Sub_Octave_Effect_Stereo& operator=(const KV_Sub_Octave_Effect_Stereo&) = delete;
+  explicit KV_Sub_Octave_Effect_Mono(float sample_period) : KV_Sub_Octave_Effect_Base(sample_period) {}
+  void process_sample(float*) override {}  // blocks only
+  void process_block(float* io, unsigned n) override;
+};
 
+class KV_Sub_Octave_Effect_Stereo
+    : public KV_Sub_Octave_Effect_Base<KV_Pass_Effect_Stereo, KV_LowPass_BiQuad_Stereo, 2> {
+ public:
+  explicit KV_Sub_Octave_Effect_Stereo(float sample_period) : KV_Sub_Octave_Effect_Base(sample_period) {}
   void process_sample(float*, float*) override {}
   void process_block(float* left, float* right, unsigned n) override;
-  void update_for_sample_period() override;
-  void reset() override;
-
-  unsigned get_grain_length() const { return grains.grain_length; }
-
- private:
-  KV_Sub_Octave_Grains grains;
-  float filter_period;
-  std::vector<float> buffers[8];  // A left, A right, B left, ..., D right
-  KV_LowPass_BiQuad_Stereo upsampling_filter;
-  std::vector<float> window;
 };
