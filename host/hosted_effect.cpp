@@ -11,11 +11,6 @@ namespace kvhost {
 
 namespace {
 
-std::string status_text(OSStatus status)
-{
-    return "error " + std::to_string(status);
-}
-
 AudioStreamBasicDescription float_format(double sample_rate, UInt32 channels)
 {
     AudioStreamBasicDescription format{};
@@ -31,6 +26,11 @@ AudioStreamBasicDescription float_format(double sample_rate, UInt32 channels)
 }
 
 } // namespace
+
+std::string status_text(OSStatus status)
+{
+    return "error " + std::to_string(status);
+}
 
 std::string four_char_code(OSType code)
 {

@@ -30,6 +30,8 @@ struct LoadedComponent {
 };
 LoadedComponent load_component(const std::filesystem::path& bundle);
 
+// "error -10878" for a failed call's status.
+std::string status_text(OSStatus status);
 // "aufx" for the four characters of a component type, subtype or manufacturer code.
 std::string four_char_code(OSType code);
 // "2.2.0" for 0x20200.

@@ -27,11 +27,6 @@ constexpr AudioUnitPropertyID kCustomRanges[][2] = {{64000, 64256}, {80000, 8025
 constexpr std::size_t kOversize = 64;
 constexpr unsigned char kCanary = 0xA5;
 
-std::string describe(OSStatus status)
-{
-    return "error " + std::to_string(status);
-}
-
 std::vector<float> snapshot(const HostedEffect& effect, const std::vector<AudioUnitParameterID>& ids)
 {
     std::vector<float> values;
@@ -191,7 +186,7 @@ std::optional<std::string> Validator::render_noise(HostedEffect& effect, UInt32 
                 sample = noise(generator);
         const OSStatus status = effect.try_render(in.data(), out.data(), block);
         if (status != noErr)
-            return "render at frame " + std::to_string(done) + " gave " + describe(status);
+            return "render at frame " + std::to_string(done) + " gave " + status_text(status);
         for (UInt32 c = 0; c < channels; ++c)
             for (UInt32 i = 0; i < block; ++i)
                 if (!std::isfinite(output[c][i]))
@@ -253,14 +248,14 @@ std::optional<std::string> Validator::check_property_answers()
         Boolean writable = false;
         const OSStatus status = AudioUnitGetPropertyInfo(unit, property.id, property.scope, 0, &size, &writable);
         if (status != noErr)
-            return std::string(property.name) + " info gave " + describe(status);
+            return std::string(property.name) + " info gave " + status_text(status);
         if (property.size ? size != property.size : (size == 0 || size % property.unit_size != 0))
             return std::string(property.name) + " has size " + std::to_string(size);
         std::vector<unsigned char> buffer(size + kOversize, kCanary);
         UInt32 got = size;
         const OSStatus read = AudioUnitGetProperty(unit, property.id, property.scope, 0, buffer.data(), &got);
         if (read != noErr)
-            return std::string(property.name) + " gave " + describe(read);
+            return std::string(property.name) + " gave " + status_text(read);
         if (got > size || std::any_of(buffer.begin() + size, buffer.end(), [](auto b) { return b != kCanary; }))
             return std::string(property.name) + " wrote past the size it reported";
         if (property.id == kAudioUnitProperty_ClassInfo) {
@@ -365,7 +360,7 @@ std::optional<std::string> Validator::check_too_many_frames()
     }
     const OSStatus status = effect_->try_render(in.data(), out.data(), frames);
     if (status != kAudioUnitErr_TooManyFramesToProcess)
-        return "a slice of " + std::to_string(frames) + " frames gave " + describe(status);
+        return "a slice of " + std::to_string(frames) + " frames gave " + status_text(status);
     return std::nullopt;
 }
 
