@@ -85,21 +85,24 @@ void HostedEffect::check(OSStatus status, const std::string& what) const
         throw HostError(component_.name + ": " + what + " failed (" + status_text(status) + ")");
 }
 
-std::vector<AudioUnitParameterID> HostedEffect::parameter_ids() const
+template <typename Item>
+std::vector<Item> HostedEffect::array_property(AudioUnitPropertyID id, const std::string& what) const
 {
     UInt32 size = 0;
     Boolean writable = false;
-    if (AudioUnitGetPropertyInfo(unit_, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, &size,
-                                 &writable) != noErr)
+    if (AudioUnitGetPropertyInfo(unit_, id, kAudioUnitScope_Global, 0, &size, &writable) != noErr)
         return {};
-    std::vector<AudioUnitParameterID> ids(size / sizeof(AudioUnitParameterID));
-    size = static_cast<UInt32>(ids.size() * sizeof(AudioUnitParameterID));
-    if (!ids.empty())
-        check(AudioUnitGetProperty(unit_, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, ids.data(),
-                                   &size),
-              "reading the parameter list");
-    ids.resize(size / sizeof(AudioUnitParameterID));
-    return ids;
+    std::vector<Item> items(size / sizeof(Item));
+    size = static_cast<UInt32>(items.size() * sizeof(Item));
+    if (!items.empty())
+        check(AudioUnitGetProperty(unit_, id, kAudioUnitScope_Global, 0, items.data(), &size), what);
+    items.resize(size / sizeof(Item));
+    return items;
+}
+
+std::vector<AudioUnitParameterID> HostedEffect::parameter_ids() const
+{
+    return array_property<AudioUnitParameterID>(kAudioUnitProperty_ParameterList, "reading the parameter list");
 }
 
 ParameterDescription HostedEffect::describe_parameter(AudioUnitParameterID id) const
@@ -147,19 +150,7 @@ std::vector<ParameterDescription> HostedEffect::parameters() const
 
 std::vector<AUChannelInfo> HostedEffect::channel_configurations() const
 {
-    UInt32 size = 0;
-    Boolean writable = false;
-    if (AudioUnitGetPropertyInfo(unit_, kAudioUnitProperty_SupportedNumChannels, kAudioUnitScope_Global, 0, &size,
-                                 &writable) != noErr)
-        return {};
-    std::vector<AUChannelInfo> configurations(size / sizeof(AUChannelInfo));
-    size = static_cast<UInt32>(configurations.size() * sizeof(AUChannelInfo));
-    if (!configurations.empty())
-        check(AudioUnitGetProperty(unit_, kAudioUnitProperty_SupportedNumChannels, kAudioUnitScope_Global, 0,
-                                   configurations.data(), &size),
-              "reading the channel configurations");
-    configurations.resize(size / sizeof(AUChannelInfo));
-    return configurations;
+    return array_property<AUChannelInfo>(kAudioUnitProperty_SupportedNumChannels, "reading the channel configurations");
 }
 
 bool HostedEffect::supports_channels(UInt32 channels) const

@@ -83,6 +83,10 @@ private:
                                  UInt32 bus, UInt32 frames, AudioBufferList* data);
     static OSStatus report_beat_and_tempo(void* self, Float64* beat, Float64* tempo);
     void check(OSStatus status, const std::string& what) const;
+    // The items of a global array property, as many as its info gives room for; none when the
+    // effect gives no info.
+    template <typename Item>
+    std::vector<Item> array_property(AudioUnitPropertyID id, const std::string& what) const;
 
     LoadedComponent component_;
     AudioUnit unit_ = nullptr;
