@@ -212,7 +212,8 @@ std::optional<std::string> Validator::check_parameter_info()
             p.default_value < p.min || p.default_value > p.max)
             return which + " has a default outside its range";
         if (!p.value_strings.empty()) {
-            if (p.value_strings.size() != static_cast<std::size_t>(p.max - p.min) + 1)
+            // Compared as floating point: a huge range does not fit an integer count.
+            if (static_cast<double>(p.value_strings.size()) != std::floor(p.max - p.min) + 1.0)
                 return which + " has " + std::to_string(p.value_strings.size()) + " value strings for its range";
             if (std::any_of(p.value_strings.begin(), p.value_strings.end(), [](auto& s) { return s.empty(); }))
                 return which + " has an empty value string";
