@@ -212,10 +212,14 @@ CFRef<CFPropertyListRef> HostedEffect::save_state() const
 
 void HostedEffect::restore_state(CFPropertyListRef state, const std::string& source)
 {
-    OSStatus status = AudioUnitSetProperty(unit_, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &state,
-                                           sizeof(state));
+    const OSStatus status = try_restore_state(state);
     if (status != noErr)
         throw HostError(component_.name + " refused the state in " + source + " (" + status_text(status) + ")");
+}
+
+OSStatus HostedEffect::try_restore_state(CFPropertyListRef state)
+{
+    return AudioUnitSetProperty(unit_, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &state, sizeof(state));
 }
 
 void HostedEffect::configure(double sample_rate, UInt32 channels, UInt32 max_frames)

@@ -62,6 +62,8 @@ public:
     void set_parameter(AudioUnitParameterID id, float value);
     CFRef<CFPropertyListRef> save_state() const;
     void restore_state(CFPropertyListRef state, const std::string& source);
+    // The same, returning the effect's answer instead of throwing.
+    OSStatus try_restore_state(CFPropertyListRef state);
 
     // Stream format (32-bit float, non-interleaved) on input and output, and the largest slice.
     void configure(double sample_rate, UInt32 channels, UInt32 max_frames);

@@ -74,11 +74,6 @@ std::vector<float> change_every_parameter(HostedEffect& effect, const std::vecto
     return values;
 }
 
-OSStatus restore(AudioUnit unit, CFPropertyListRef state)
-{
-    return AudioUnitSetProperty(unit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &state, sizeof(state));
-}
-
 CFRef<CFMutableDictionaryRef> mutable_copy(CFPropertyListRef state)
 {
     return CFRef<CFMutableDictionaryRef>(
@@ -460,7 +455,7 @@ std::optional<std::string> Validator::check_foreign_state()
         code ^= 0x01010101;
         CFRef<CFNumberRef> other(CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt64Type, &code));
         CFDictionarySetValue(foreign.get(), key, other.get());
-        if (restore(effect_->unit(), foreign.get()) == noErr)
+        if (effect_->try_restore_state(foreign.get()) == noErr)
             return "a state with another '" + to_std_string(key) + "' was accepted";
         if (auto reason = compare_values(*effect_, ids, changed, "after a refused state"))
             return reason;
@@ -483,11 +478,11 @@ std::optional<std::string> Validator::check_truncated_state()
         auto truncated = mutable_copy(state.get());
         CFRef<CFDataRef> half(CFDataCreate(kCFAllocatorDefault, CFDataGetBytePtr(data), CFDataGetLength(data) / 2));
         CFDictionarySetValue(truncated.get(), key, half.get());
-        if (restore(effect_->unit(), truncated.get()) == noErr)
+        if (effect_->try_restore_state(truncated.get()) == noErr)
             return "a state with '" + to_std_string(key) + "' cut in half was accepted";
         auto wrong_type = mutable_copy(state.get());
         CFDictionarySetValue(wrong_type.get(), key, CFSTR("not data"));
-        if (restore(effect_->unit(), wrong_type.get()) == noErr)
+        if (effect_->try_restore_state(wrong_type.get()) == noErr)
             return "a state with a string under '" + to_std_string(key) + "' was accepted";
     }
     effect_->restore_state(state.get(), "the saved state");
@@ -504,7 +499,7 @@ std::optional<std::string> Validator::check_non_dictionary_state()
     CFRef<CFArrayRef> an_array(CFArrayCreate(kCFAllocatorDefault, items, 1, &kCFTypeArrayCallBacks));
     const CFPropertyListRef states[] = {nullptr, CFSTR("a string"), a_number.get(), an_array.get()};
     for (CFPropertyListRef state : states)
-        if (restore(effect_->unit(), state) == noErr)
+        if (effect_->try_restore_state(state) == noErr)
             return "a state that is not a dictionary was accepted";
     if (AudioUnitSetProperty(effect_->unit(), kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, nullptr, 0) ==
         noErr)
