@@ -78,7 +78,6 @@ public:
     void render(const float* const* input, float* const* output, UInt32 frames);
     // The same, returning the effect's answer instead of throwing.
     OSStatus try_render(const float* const* input, float* const* output, UInt32 frames);
-    UInt32 max_frames() const { return max_frames_; }
 
 private:
     static OSStatus supply_input(void* self, AudioUnitRenderActionFlags* flags, const AudioTimeStamp* time,
