@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -11,12 +12,6 @@ class HostError : public std::runtime_error {
 public:
     explicit HostError(const std::string& message) : std::runtime_error(message) {}
 };
-
-} // namespace kvhost
-
-#include <functional>
-
-namespace kvhost {
 
 // Runs a program's body and turns any failure into one line on stderr ("PROGRAM: message") and
 // exit status 1; the body's own status is returned otherwise.

@@ -11,11 +11,6 @@ namespace kvhost {
 
 namespace {
 
-std::string status_text(OSStatus status)
-{
-    return "error " + std::to_string(status);
-}
-
 AudioStreamBasicDescription float_format(double sample_rate, UInt32 channels)
 {
     AudioStreamBasicDescription format{};
@@ -31,6 +26,11 @@ AudioStreamBasicDescription float_format(double sample_rate, UInt32 channels)
 }
 
 } // namespace
+
+std::string status_text(OSStatus status)
+{
+    return "error " + std::to_string(status);
+}
 
 std::string four_char_code(OSType code)
 {
@@ -85,21 +85,24 @@ void HostedEffect::check(OSStatus status, const std::string& what) const
         throw HostError(component_.name + ": " + what + " failed (" + status_text(status) + ")");
 }
 
-std::vector<AudioUnitParameterID> HostedEffect::parameter_ids() const
+template <typename Item>
+std::vector<Item> HostedEffect::array_property(AudioUnitPropertyID id, const std::string& what) const
 {
     UInt32 size = 0;
     Boolean writable = false;
-    if (AudioUnitGetPropertyInfo(unit_, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, &size,
-                                 &writable) != noErr)
+    if (AudioUnitGetPropertyInfo(unit_, id, kAudioUnitScope_Global, 0, &size, &writable) != noErr)
         return {};
-    std::vector<AudioUnitParameterID> ids(size / sizeof(AudioUnitParameterID));
-    size = static_cast<UInt32>(ids.size() * sizeof(AudioUnitParameterID));
-    if (!ids.empty())
-        check(AudioUnitGetProperty(unit_, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, ids.data(),
-                                   &size),
-              "reading the parameter list");
-    ids.resize(size / sizeof(AudioUnitParameterID));
-    return ids;
+    std::vector<Item> items(size / sizeof(Item));
+    size = static_cast<UInt32>(items.size() * sizeof(Item));
+    if (!items.empty())
+        check(AudioUnitGetProperty(unit_, id, kAudioUnitScope_Global, 0, items.data(), &size), what);
+    items.resize(size / sizeof(Item));
+    return items;
+}
+
+std::vector<AudioUnitParameterID> HostedEffect::parameter_ids() const
+{
+    return array_property<AudioUnitParameterID>(kAudioUnitProperty_ParameterList, "reading the parameter list");
 }
 
 ParameterDescription HostedEffect::describe_parameter(AudioUnitParameterID id) const
@@ -147,19 +150,7 @@ std::vector<ParameterDescription> HostedEffect::parameters() const
 
 std::vector<AUChannelInfo> HostedEffect::channel_configurations() const
 {
-    UInt32 size = 0;
-    Boolean writable = false;
-    if (AudioUnitGetPropertyInfo(unit_, kAudioUnitProperty_SupportedNumChannels, kAudioUnitScope_Global, 0, &size,
-                                 &writable) != noErr)
-        return {};
-    std::vector<AUChannelInfo> configurations(size / sizeof(AUChannelInfo));
-    size = static_cast<UInt32>(configurations.size() * sizeof(AUChannelInfo));
-    if (!configurations.empty())
-        check(AudioUnitGetProperty(unit_, kAudioUnitProperty_SupportedNumChannels, kAudioUnitScope_Global, 0,
-                                   configurations.data(), &size),
-              "reading the channel configurations");
-    configurations.resize(size / sizeof(AUChannelInfo));
-    return configurations;
+    return array_property<AUChannelInfo>(kAudioUnitProperty_SupportedNumChannels, "reading the channel configurations");
 }
 
 bool HostedEffect::supports_channels(UInt32 channels) const
@@ -221,10 +212,14 @@ CFRef<CFPropertyListRef> HostedEffect::save_state() const
 
 void HostedEffect::restore_state(CFPropertyListRef state, const std::string& source)
 {
-    OSStatus status = AudioUnitSetProperty(unit_, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &state,
-                                           sizeof(state));
+    const OSStatus status = try_restore_state(state);
     if (status != noErr)
         throw HostError(component_.name + " refused the state in " + source + " (" + status_text(status) + ")");
+}
+
+OSStatus HostedEffect::try_restore_state(CFPropertyListRef state)
+{
+    return AudioUnitSetProperty(unit_, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &state, sizeof(state));
 }
 
 void HostedEffect::configure(double sample_rate, UInt32 channels, UInt32 max_frames)

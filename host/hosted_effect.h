@@ -30,6 +30,8 @@ struct LoadedComponent {
 };
 LoadedComponent load_component(const std::filesystem::path& bundle);
 
+// "error -10878" for a failed call's status.
+std::string status_text(OSStatus status);
 // "aufx" for the four characters of a component type, subtype or manufacturer code.
 std::string four_char_code(OSType code);
 // "2.2.0" for 0x20200.
@@ -60,6 +62,8 @@ public:
     void set_parameter(AudioUnitParameterID id, float value);
     CFRef<CFPropertyListRef> save_state() const;
     void restore_state(CFPropertyListRef state, const std::string& source);
+    // The same, returning the effect's answer instead of throwing.
+    OSStatus try_restore_state(CFPropertyListRef state);
 
     // Stream format (32-bit float, non-interleaved) on input and output, and the largest slice.
     void configure(double sample_rate, UInt32 channels, UInt32 max_frames);
@@ -74,13 +78,16 @@ public:
     void render(const float* const* input, float* const* output, UInt32 frames);
     // The same, returning the effect's answer instead of throwing.
     OSStatus try_render(const float* const* input, float* const* output, UInt32 frames);
-    UInt32 max_frames() const { return max_frames_; }
 
 private:
     static OSStatus supply_input(void* self, AudioUnitRenderActionFlags* flags, const AudioTimeStamp* time,
                                  UInt32 bus, UInt32 frames, AudioBufferList* data);
     static OSStatus report_beat_and_tempo(void* self, Float64* beat, Float64* tempo);
     void check(OSStatus status, const std::string& what) const;
+    // The items of a global array property, as many as its info gives room for; none when the
+    // effect gives no info.
+    template <typename Item>
+    std::vector<Item> array_property(AudioUnitPropertyID id, const std::string& what) const;
 
     LoadedComponent component_;
     AudioUnit unit_ = nullptr;

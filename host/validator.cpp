@@ -27,11 +27,6 @@ constexpr AudioUnitPropertyID kCustomRanges[][2] = {{64000, 64256}, {80000, 8025
 constexpr std::size_t kOversize = 64;
 constexpr unsigned char kCanary = 0xA5;
 
-std::string describe(OSStatus status)
-{
-    return "error " + std::to_string(status);
-}
-
 std::vector<float> snapshot(const HostedEffect& effect, const std::vector<AudioUnitParameterID>& ids)
 {
     std::vector<float> values;
@@ -77,11 +72,6 @@ std::vector<float> change_every_parameter(HostedEffect& effect, const std::vecto
         values.push_back(value);
     }
     return values;
-}
-
-OSStatus restore(AudioUnit unit, CFPropertyListRef state)
-{
-    return AudioUnitSetProperty(unit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &state, sizeof(state));
 }
 
 CFRef<CFMutableDictionaryRef> mutable_copy(CFPropertyListRef state)
@@ -191,7 +181,7 @@ std::optional<std::string> Validator::render_noise(HostedEffect& effect, UInt32 
                 sample = noise(generator);
         const OSStatus status = effect.try_render(in.data(), out.data(), block);
         if (status != noErr)
-            return "render at frame " + std::to_string(done) + " gave " + describe(status);
+            return "render at frame " + std::to_string(done) + " gave " + status_text(status);
         for (UInt32 c = 0; c < channels; ++c)
             for (UInt32 i = 0; i < block; ++i)
                 if (!std::isfinite(output[c][i]))
@@ -217,7 +207,8 @@ std::optional<std::string> Validator::check_parameter_info()
             p.default_value < p.min || p.default_value > p.max)
             return which + " has a default outside its range";
         if (!p.value_strings.empty()) {
-            if (p.value_strings.size() != static_cast<std::size_t>(p.max - p.min) + 1)
+            // Compared as floating point: a huge range does not fit an integer count.
+            if (static_cast<double>(p.value_strings.size()) != std::floor(p.max - p.min) + 1.0)
                 return which + " has " + std::to_string(p.value_strings.size()) + " value strings for its range";
             if (std::any_of(p.value_strings.begin(), p.value_strings.end(), [](auto& s) { return s.empty(); }))
                 return which + " has an empty value string";
@@ -253,14 +244,14 @@ std::optional<std::string> Validator::check_property_answers()
         Boolean writable = false;
         const OSStatus status = AudioUnitGetPropertyInfo(unit, property.id, property.scope, 0, &size, &writable);
         if (status != noErr)
-            return std::string(property.name) + " info gave " + describe(status);
+            return std::string(property.name) + " info gave " + status_text(status);
         if (property.size ? size != property.size : (size == 0 || size % property.unit_size != 0))
             return std::string(property.name) + " has size " + std::to_string(size);
         std::vector<unsigned char> buffer(size + kOversize, kCanary);
         UInt32 got = size;
         const OSStatus read = AudioUnitGetProperty(unit, property.id, property.scope, 0, buffer.data(), &got);
         if (read != noErr)
-            return std::string(property.name) + " gave " + describe(read);
+            return std::string(property.name) + " gave " + status_text(read);
         if (got > size || std::any_of(buffer.begin() + size, buffer.end(), [](auto b) { return b != kCanary; }))
             return std::string(property.name) + " wrote past the size it reported";
         if (property.id == kAudioUnitProperty_ClassInfo) {
@@ -365,7 +356,7 @@ std::optional<std::string> Validator::check_too_many_frames()
     }
     const OSStatus status = effect_->try_render(in.data(), out.data(), frames);
     if (status != kAudioUnitErr_TooManyFramesToProcess)
-        return "a slice of " + std::to_string(frames) + " frames gave " + describe(status);
+        return "a slice of " + std::to_string(frames) + " frames gave " + status_text(status);
     return std::nullopt;
 }
 
@@ -464,7 +455,7 @@ std::optional<std::string> Validator::check_foreign_state()
         code ^= 0x01010101;
         CFRef<CFNumberRef> other(CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt64Type, &code));
         CFDictionarySetValue(foreign.get(), key, other.get());
-        if (restore(effect_->unit(), foreign.get()) == noErr)
+        if (effect_->try_restore_state(foreign.get()) == noErr)
             return "a state with another '" + to_std_string(key) + "' was accepted";
         if (auto reason = compare_values(*effect_, ids, changed, "after a refused state"))
             return reason;
@@ -487,11 +478,11 @@ std::optional<std::string> Validator::check_truncated_state()
         auto truncated = mutable_copy(state.get());
         CFRef<CFDataRef> half(CFDataCreate(kCFAllocatorDefault, CFDataGetBytePtr(data), CFDataGetLength(data) / 2));
         CFDictionarySetValue(truncated.get(), key, half.get());
-        if (restore(effect_->unit(), truncated.get()) == noErr)
+        if (effect_->try_restore_state(truncated.get()) == noErr)
             return "a state with '" + to_std_string(key) + "' cut in half was accepted";
         auto wrong_type = mutable_copy(state.get());
         CFDictionarySetValue(wrong_type.get(), key, CFSTR("not data"));
-        if (restore(effect_->unit(), wrong_type.get()) == noErr)
+        if (effect_->try_restore_state(wrong_type.get()) == noErr)
             return "a state with a string under '" + to_std_string(key) + "' was accepted";
     }
     effect_->restore_state(state.get(), "the saved state");
@@ -508,7 +499,7 @@ std::optional<std::string> Validator::check_non_dictionary_state()
     CFRef<CFArrayRef> an_array(CFArrayCreate(kCFAllocatorDefault, items, 1, &kCFTypeArrayCallBacks));
     const CFPropertyListRef states[] = {nullptr, CFSTR("a string"), a_number.get(), an_array.get()};
     for (CFPropertyListRef state : states)
-        if (restore(effect_->unit(), state) == noErr)
+        if (effect_->try_restore_state(state) == noErr)
             return "a state that is not a dictionary was accepted";
     if (AudioUnitSetProperty(effect_->unit(), kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, nullptr, 0) ==
         noErr)

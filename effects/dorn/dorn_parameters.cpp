@@ -2,6 +2,8 @@
 
 #include <AudioToolbox/AudioToolbox.h>
 
+#include <iterator>
+
 #include "dorn_slot_effects.h"
 
 const KV_Parameter_Row kDornParameters[kDornParameterCount] = {
@@ -103,7 +105,7 @@ KV_Value_Strings dorn_value_strings(unsigned id) {
   static const char* const sequence_types[] = {"Off", "Level", "Curve"};
   const bool effect_type = id >= kDornSlotParameterBase && id < kDornSequenceTypeId &&
                            (id - kDornSlotParameterBase) % kDornSlotParameterCount == 0;
-  if (effect_type) return {effect_types, 6};
-  if (id >= kDornSequenceTypeId && id < kDornSequenceMixLevelId) return {sequence_types, 3};
+  if (effect_type) return {effect_types, std::size(effect_types)};
+  if (id >= kDornSequenceTypeId && id < kDornSequenceMixLevelId) return {sequence_types, std::size(sequence_types)};
   return {nullptr, 0};
 }

@@ -11,8 +11,7 @@ void create_all(Effects& effects, float sample_period) {
 
 template <class Effects>
 void set_period_all(Effects& effects, float sample_period) {
-  for (auto& e : effects)
-    if (e) e->set_sample_period(sample_period);
+  for (auto& e : effects) e->set_sample_period(sample_period);
 }
 
 // Stages 1, 2 and 3 (two to four ladder stages) offset the ladder index; any

@@ -21,8 +21,6 @@ KV_Sequencer_Engine<Record>::KV_Sequencer_Engine(const KV_Engine_Layout& layout_
   sample_rate_in_use = kFallbackSampleRate;
   period = 1.0f / static_cast<float>(kFallbackSampleRate);
   take_sample_rate(sample_rate);
-  beat_step = ::beats_per_sample(period, follower.current_tempo());
-  clock.set_period(control_period_for(sample_rate_in_use, frames_max));
 }
 
 template <class Record>
@@ -30,9 +28,12 @@ KV_Sequencer_Engine<Record>::~KV_Sequencer_Engine() = default;
 
 template <class Record>
 void KV_Sequencer_Engine<Record>::take_sample_rate(double sample_rate) {
-  if (!(std::isfinite(sample_rate) && sample_rate > 0.0)) return;
-  sample_rate_in_use = sample_rate;
-  period = 1.0f / static_cast<float>(sample_rate);
+  if (std::isfinite(sample_rate) && sample_rate > 0.0) {
+    sample_rate_in_use = sample_rate;
+    period = 1.0f / static_cast<float>(sample_rate);
+  }
+  beat_step = ::beats_per_sample(period, follower.current_tempo());
+  clock.set_period(control_period_for(sample_rate_in_use, frames_max));
 }
 
 template <class Record>
@@ -59,8 +60,6 @@ void KV_Sequencer_Engine<Record>::initialize(double sample_rate, uint32_t max_fr
       // the new period to every effect.
       take_sample_rate(sample_rate);
     }
-    beat_step = ::beats_per_sample(period, follower.current_tempo());
-    clock.set_period(control_period_for(sample_rate_in_use, frames_max));
   }
   reset(sample_rate, max_frames, output_channels);
 }
@@ -75,8 +74,6 @@ void KV_Sequencer_Engine<Record>::reset(double sample_rate, uint32_t max_frames,
       frames_max = max_frames;
       take_sample_rate(sample_rate);
       beat = 0.0;
-      beat_step = ::beats_per_sample(period, follower.current_tempo());
-      clock.set_period(control_period_for(sample_rate_in_use, frames_max));
       blocks = std::move(fresh);
     }
     if (allocated) {

@@ -74,6 +74,8 @@ class KV_Sequencer_Engine {
   const KV_Slot_Routing& routing() const { return slots; }
 
  private:
+  // Takes a usable rate (an unusable one keeps the rate in use), then derives
+  // the beat step and the control period from the rate and the maximum frames.
   void take_sample_rate(double sample_rate);
   void update_controls();
   void render_block(const float* in_left, const float* in_right, float* out_left, float* out_right, uint32_t frames,

@@ -295,3 +295,13 @@ TEST_F(KvhostTest, ValidateReportsEachFaultOfABrokenComponent)
     EXPECT_EQ(line_count(result.err), 1u) << result.err;
     EXPECT_NE(result.err.find("8 check(s) failed: parameter info"), std::string::npos) << result.err;
 }
+
+TEST_F(KvhostTest, ValidateCountsValueStringsAgainstAHugeRange)
+{
+    const auto result = run_kvhost({"validate", "KVWideProbe"});
+    EXPECT_NE(result.exit_code, 0);
+    EXPECT_NE(result.out.find("FAIL parameter info and value strings: parameter 0 has 1 value strings"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find(" checks, 1 failed\n"), std::string::npos) << result.out;
+}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dorn_parameters.h"
+#include "dorn_slot_effects.h"
 #include "sequence_properties.h"
 #include "sequence_record.h"
 #include "sequence_shapes.h"
@@ -22,8 +23,10 @@ struct Setting {
   float value;
 };
 
-// Slot N's parameters sit at 5 + 6 (N - 1): Type, Frequency, Resonance, Drive, Stages, Formant.
-constexpr AudioUnitParameterID slot(unsigned n, unsigned field) { return 5 + 6 * (n - 1) + field; }
+// Field 0 .. 5 of slot N: Type, Frequency, Resonance, Drive, Stages, Formant.
+constexpr AudioUnitParameterID slot(unsigned n, unsigned field) {
+  return kDornSlotParameterBase + kDornSlotParameterCount * (n - 1) + field;
+}
 
 const Setting kSettings[] = {
     {kParam_OutputLevel, 0.7f},

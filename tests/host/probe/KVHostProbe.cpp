@@ -3,6 +3,8 @@
 // Built a second time with KV_PROBE_BROKEN as KVBrokenProbe, whose faults the validator must
 // report: a default outside its range, non-finite output in slices of 7 frames, short custom
 // property data accepted, and a RestoreState that accepts anything and restores nothing.
+// Built a third time with KV_PROBE_WIDE as KVWideProbe, sound but for one fault: Echo ranges up
+// to 3e38 and names its values with a single string.
 #include "AUEffectBase.h"
 
 #include <algorithm>
@@ -22,6 +24,11 @@ const AUChannelInfo kChannels[] = {{1, 1}, {2, 2}};
 constexpr bool kBroken = true;
 #else
 constexpr bool kBroken = false;
+#endif
+#ifdef KV_PROBE_WIDE
+constexpr bool kWide = true;
+#else
+constexpr bool kWide = false;
 #endif
 
 class KVHostProbe : public AUEffectBase {
@@ -60,8 +67,19 @@ public:
         std::strcpy(info.name, "Echo");
         info.unit = kAudioUnitParameterUnit_Generic;
         info.minValue = 0.0f;
-        info.maxValue = 1.0f;
+        info.maxValue = kWide ? 3e38f : 1.0f;
         info.defaultValue = kBroken ? 2.0f : 0.5f;
+        return noErr;
+    }
+
+    OSStatus GetParameterValueStrings(AudioUnitScope scope, AudioUnitParameterID id, CFArrayRef* strings) override
+    {
+        if (!kWide || scope != kAudioUnitScope_Global || id != kEcho)
+            return AUEffectBase::GetParameterValueStrings(scope, id, strings);
+        if (strings) {
+            const void* names[] = {CFSTR("Some")};
+            *strings = CFArrayCreate(nullptr, names, 1, &kCFTypeArrayCallBacks);
+        }
         return noErr;
     }
 
