@@ -204,17 +204,18 @@ void propertyChanged(void* inRefCon, AudioUnit inUnit, AudioUnitPropertyID inID,
   post(event, [inRefCon](const Subscription& s) { return s.listener == inRefCon; });
 }
 
+// Whether the event is a change of the unit's property, in any scope and element.
+bool isChangeOf(const AudioUnitEvent& inEvent, AudioUnit inUnit, AudioUnitPropertyID inID) {
+  return inEvent.mEventType == kAudioUnitEvent_PropertyChange &&
+         inEvent.mArgument.mProperty.mAudioUnit == inUnit &&
+         inEvent.mArgument.mProperty.mPropertyID == inID;
+}
+
 // Whether the listener has a subscription for a property of the unit; the
 // unit's property listener is shared by all of them.
 bool watchesProperty(const AUListenerBase& inListener, AudioUnit inUnit, AudioUnitPropertyID inID) {
-  for (const auto& subscription : inListener.subscriptions) {
-    const AudioUnitEvent& event = subscription->event;
-    if (event.mEventType == kAudioUnitEvent_PropertyChange &&
-        event.mArgument.mProperty.mAudioUnit == inUnit &&
-        event.mArgument.mProperty.mPropertyID == inID)
-      return true;
-  }
-  return false;
+  return std::any_of(inListener.subscriptions.begin(), inListener.subscriptions.end(),
+                     [&](const auto& s) { return isChangeOf(s->event, inUnit, inID); });
 }
 
 auto findSubscription(AUListenerBase& inListener, void* inObject, const AudioUnitEvent& inEvent) {
@@ -365,11 +366,10 @@ OSStatus AUListenerDispose(AUParameterListenerRef inListener) {
     const AudioUnitEvent& event = removed[i]->event;
     if (event.mEventType != kAudioUnitEvent_PropertyChange) continue;
     const AudioUnitProperty& property = event.mArgument.mProperty;
-    const bool firstForProperty = std::none_of(removed.begin(), removed.begin() + i, [&](const auto& s) {
-      return s->event.mEventType == kAudioUnitEvent_PropertyChange &&
-             s->event.mArgument.mProperty.mAudioUnit == property.mAudioUnit &&
-             s->event.mArgument.mProperty.mPropertyID == property.mPropertyID;
-    });
+    const bool firstForProperty =
+        std::none_of(removed.begin(), removed.begin() + i, [&](const auto& s) {
+          return isChangeOf(s->event, property.mAudioUnit, property.mPropertyID);
+        });
     if (firstForProperty)
       AudioUnitRemovePropertyListenerWithUserData(property.mAudioUnit, property.mPropertyID,
                                                   &propertyChanged, inListener);
