@@ -141,6 +141,14 @@ void destroy(AUListenerBase* inListener) {
   delete inListener;
 }
 
+// Called with gWriteMutex held.
+auto findSubscription(AUListenerBase& inListener, void* inObject, const AudioUnitEvent& inEvent) {
+  return std::find_if(inListener.subscriptions.begin(), inListener.subscriptions.end(),
+                      [&](const auto& s) {
+                        return s->object == inObject && sameAddress(s->event, inEvent);
+                      });
+}
+
 struct DueEvent {
   UInt64 order;
   void* object;
@@ -161,10 +169,18 @@ void deliver(AUListenerBase* inListener) {
   for (const DueEvent& item : due) {
     if (inListener->disposed) break;
     AudioUnitParameterValue value = 0;
-    if (isParameterEvent(item.event.mEventType)) {
-      const AudioUnitParameter& parameter = item.event.mArgument.mParameter;
-      AudioUnitGetParameter(parameter.mAudioUnit, parameter.mParameterID, parameter.mScope,
-                            parameter.mElement, &value);
+    {
+      // An earlier callback may have removed the subscription or disposed of
+      // its unit; the lock keeps the unit alive while its value is read.
+      std::lock_guard lock(gWriteMutex);
+      if (findSubscription(*inListener, item.object, item.event) ==
+          inListener->subscriptions.end())
+        continue;
+      if (isParameterEvent(item.event.mEventType)) {
+        const AudioUnitParameter& parameter = item.event.mArgument.mParameter;
+        AudioUnitGetParameter(parameter.mAudioUnit, parameter.mParameterID, parameter.mScope,
+                              parameter.mElement, &value);
+      }
     }
     inListener->proc(inListener->userData, item.object, &item.event, 0, value);
   }
@@ -216,11 +232,6 @@ bool isChangeOf(const AudioUnitEvent& inEvent, AudioUnit inUnit, AudioUnitProper
 bool watchesProperty(const AUListenerBase& inListener, AudioUnit inUnit, AudioUnitPropertyID inID) {
   return std::any_of(inListener.subscriptions.begin(), inListener.subscriptions.end(),
                      [&](const auto& s) { return isChangeOf(s->event, inUnit, inID); });
-}
-
-auto findSubscription(AUListenerBase& inListener, void* inObject, const AudioUnitEvent& inEvent) {
-  return std::find_if(inListener.subscriptions.begin(), inListener.subscriptions.end(),
-                      [&](const auto& s) { return s->object == inObject && sameAddress(s->event, inEvent); });
 }
 
 bool isListener(AUListenerBase* inListener) {
