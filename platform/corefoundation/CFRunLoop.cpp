@@ -91,7 +91,7 @@ struct KVCFRunLoopTimer : kvcf::Object {
   KVCFRunLoopTimer(CFAbsoluteTime date, CFTimeInterval i, CFIndex o, CFRunLoopTimerCallBack cb,
                    const CFRunLoopTimerContext& c)
       : Object(kTypeID, false),
-        interval(i > 0 ? i : 0),
+        interval(i > 0 ? i : 0),  // NaN and negative intervals do not repeat
         order(o),
         callout(cb),
         context(c),
@@ -482,7 +482,7 @@ CFRunLoopTimerRef CFRunLoopTimerCreate(CFAllocatorRef, CFAbsoluteTime fireDate,
                                        CFRunLoopTimerContext* context) {
   if (std::isnan(fireDate)) return nullptr;
   const CFRunLoopTimerContext none = {0, nullptr, nullptr, nullptr, nullptr};
-  return new KVCFRunLoopTimer(fireDate, std::isnan(interval) ? 0 : interval, order, callout,
+  return new KVCFRunLoopTimer(fireDate, interval, order, callout,
                               context != nullptr ? *context : none);
 }
 
