@@ -4,16 +4,10 @@
 
 namespace {
 
-template <class Proc>
-Proc lookUp(AudioUnit inUnit, SInt16 inSelector) {
-  if (inUnit == nullptr) return nullptr;
-  return reinterpret_cast<Proc>(inUnit->plugIn->Lookup(inSelector));
-}
-
 template <class Proc, class... Args>
 OSStatus call(AudioUnit inUnit, SInt16 inSelector, Args... inArgs) {
   if (inUnit == nullptr) return kAudio_ParamError;
-  const Proc proc = lookUp<Proc>(inUnit, inSelector);
+  const auto proc = reinterpret_cast<Proc>(inUnit->plugIn->Lookup(inSelector));
   if (proc == nullptr) return kAudio_UnimplementedError;
   return proc(inUnit->plugIn, inArgs...);
 }

@@ -25,16 +25,13 @@ struct ComponentEntryInfo {
   CFStringRef factoryFunction = nullptr;
 };
 
-const void* dictionaryValue(CFDictionaryRef inDictionary, const char* inKey) {
-  CFStringRef key = CFStringCreateWithCString(nullptr, inKey, kCFStringEncodingUTF8);
-  const void* value = CFDictionaryGetValue(inDictionary, key);
-  CFRelease(key);
-  return value;
+bool isString(const void* inValue) {
+  return inValue != nullptr && CFGetTypeID(inValue) == CFStringGetTypeID();
 }
 
 // A four-character code written as a 4-byte string, first character highest.
 bool fourCharCode(const void* inValue, OSType& outCode) {
-  if (inValue == nullptr || CFGetTypeID(inValue) != CFStringGetTypeID()) return false;
+  if (!isString(inValue)) return false;
   char text[8] = {};
   if (!CFStringGetCString(static_cast<CFStringRef>(inValue), text, sizeof text,
                           kCFStringEncodingUTF8))
@@ -46,24 +43,22 @@ bool fourCharCode(const void* inValue, OSType& outCode) {
   return true;
 }
 
-bool isString(const void* inValue) {
-  return inValue != nullptr && CFGetTypeID(inValue) == CFStringGetTypeID();
-}
-
 bool readEntry(const void* inValue, ComponentEntryInfo& outEntry) {
   if (inValue == nullptr || CFGetTypeID(inValue) != CFDictionaryGetTypeID()) return false;
   auto dictionary = static_cast<CFDictionaryRef>(inValue);
-  if (!fourCharCode(dictionaryValue(dictionary, "type"), outEntry.description.componentType) ||
-      !fourCharCode(dictionaryValue(dictionary, "subtype"), outEntry.description.componentSubType) ||
-      !fourCharCode(dictionaryValue(dictionary, "manufacturer"),
-                    outEntry.description.componentManufacturer))
+  AudioComponentDescription& description = outEntry.description;
+  if (!fourCharCode(CFDictionaryGetValue(dictionary, CFSTR("type")), description.componentType) ||
+      !fourCharCode(CFDictionaryGetValue(dictionary, CFSTR("subtype")),
+                    description.componentSubType) ||
+      !fourCharCode(CFDictionaryGetValue(dictionary, CFSTR("manufacturer")),
+                    description.componentManufacturer))
     return false;
-  const void* name = dictionaryValue(dictionary, "name");
-  const void* factory = dictionaryValue(dictionary, "factoryFunction");
+  const void* name = CFDictionaryGetValue(dictionary, CFSTR("name"));
+  const void* factory = CFDictionaryGetValue(dictionary, CFSTR("factoryFunction"));
   if (!isString(name) || !isString(factory)) return false;
   outEntry.name = static_cast<CFStringRef>(name);
   outEntry.factoryFunction = static_cast<CFStringRef>(factory);
-  const void* version = dictionaryValue(dictionary, "version");
+  const void* version = CFDictionaryGetValue(dictionary, CFSTR("version"));
   if (version != nullptr) {
     SInt64 number = 0;
     if (CFGetTypeID(version) != CFNumberGetTypeID() ||
@@ -78,7 +73,7 @@ bool readEntry(const void* inValue, ComponentEntryInfo& outEntry) {
 bool readEntries(CFBundleRef inBundle, std::vector<ComponentEntryInfo>& outEntries) {
   CFDictionaryRef info = CFBundleGetInfoDictionary(inBundle);
   if (info == nullptr) return false;
-  const void* components = dictionaryValue(info, "AudioComponents");
+  const void* components = CFDictionaryGetValue(info, CFSTR("AudioComponents"));
   if (components == nullptr || CFGetTypeID(components) != CFArrayGetTypeID()) return false;
   auto array = static_cast<CFArrayRef>(components);
   const CFIndex count = CFArrayGetCount(array);

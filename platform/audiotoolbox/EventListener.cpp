@@ -141,6 +141,14 @@ void destroy(AUListenerBase* inListener) {
   delete inListener;
 }
 
+// Called with gWriteMutex held.
+auto findSubscription(AUListenerBase& inListener, void* inObject, const AudioUnitEvent& inEvent) {
+  return std::find_if(inListener.subscriptions.begin(), inListener.subscriptions.end(),
+                      [&](const auto& s) {
+                        return s->object == inObject && sameAddress(s->event, inEvent);
+                      });
+}
+
 struct DueEvent {
   UInt64 order;
   void* object;
@@ -161,10 +169,18 @@ void deliver(AUListenerBase* inListener) {
   for (const DueEvent& item : due) {
     if (inListener->disposed) break;
     AudioUnitParameterValue value = 0;
-    if (isParameterEvent(item.event.mEventType)) {
-      const AudioUnitParameter& parameter = item.event.mArgument.mParameter;
-      AudioUnitGetParameter(parameter.mAudioUnit, parameter.mParameterID, parameter.mScope,
-                            parameter.mElement, &value);
+    {
+      // An earlier callback may have removed the subscription or disposed of
+      // its unit; the lock keeps the unit alive while its value is read.
+      std::lock_guard lock(gWriteMutex);
+      if (findSubscription(*inListener, item.object, item.event) ==
+          inListener->subscriptions.end())
+        continue;
+      if (isParameterEvent(item.event.mEventType)) {
+        const AudioUnitParameter& parameter = item.event.mArgument.mParameter;
+        AudioUnitGetParameter(parameter.mAudioUnit, parameter.mParameterID, parameter.mScope,
+                              parameter.mElement, &value);
+      }
     }
     inListener->proc(inListener->userData, item.object, &item.event, 0, value);
   }
@@ -204,22 +220,18 @@ void propertyChanged(void* inRefCon, AudioUnit inUnit, AudioUnitPropertyID inID,
   post(event, [inRefCon](const Subscription& s) { return s.listener == inRefCon; });
 }
 
+// Whether the event is a change of the unit's property, in any scope and element.
+bool isChangeOf(const AudioUnitEvent& inEvent, AudioUnit inUnit, AudioUnitPropertyID inID) {
+  return inEvent.mEventType == kAudioUnitEvent_PropertyChange &&
+         inEvent.mArgument.mProperty.mAudioUnit == inUnit &&
+         inEvent.mArgument.mProperty.mPropertyID == inID;
+}
+
 // Whether the listener has a subscription for a property of the unit; the
 // unit's property listener is shared by all of them.
 bool watchesProperty(const AUListenerBase& inListener, AudioUnit inUnit, AudioUnitPropertyID inID) {
-  for (const auto& subscription : inListener.subscriptions) {
-    const AudioUnitEvent& event = subscription->event;
-    if (event.mEventType == kAudioUnitEvent_PropertyChange &&
-        event.mArgument.mProperty.mAudioUnit == inUnit &&
-        event.mArgument.mProperty.mPropertyID == inID)
-      return true;
-  }
-  return false;
-}
-
-auto findSubscription(AUListenerBase& inListener, void* inObject, const AudioUnitEvent& inEvent) {
-  return std::find_if(inListener.subscriptions.begin(), inListener.subscriptions.end(),
-                      [&](const auto& s) { return s->object == inObject && sameAddress(s->event, inEvent); });
+  return std::any_of(inListener.subscriptions.begin(), inListener.subscriptions.end(),
+                     [&](const auto& s) { return isChangeOf(s->event, inUnit, inID); });
 }
 
 bool isListener(AUListenerBase* inListener) {
@@ -365,11 +377,10 @@ OSStatus AUListenerDispose(AUParameterListenerRef inListener) {
     const AudioUnitEvent& event = removed[i]->event;
     if (event.mEventType != kAudioUnitEvent_PropertyChange) continue;
     const AudioUnitProperty& property = event.mArgument.mProperty;
-    const bool firstForProperty = std::none_of(removed.begin(), removed.begin() + i, [&](const auto& s) {
-      return s->event.mEventType == kAudioUnitEvent_PropertyChange &&
-             s->event.mArgument.mProperty.mAudioUnit == property.mAudioUnit &&
-             s->event.mArgument.mProperty.mPropertyID == property.mPropertyID;
-    });
+    const bool firstForProperty =
+        std::none_of(removed.begin(), removed.begin() + i, [&](const auto& s) {
+          return isChangeOf(s->event, property.mAudioUnit, property.mPropertyID);
+        });
     if (firstForProperty)
       AudioUnitRemovePropertyListenerWithUserData(property.mAudioUnit, property.mPropertyID,
                                                   &propertyChanged, inListener);

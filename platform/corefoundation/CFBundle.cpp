@@ -39,11 +39,6 @@ std::string realPath(const std::string& path) {
   return realpath(path.c_str(), resolved) == nullptr ? std::string() : std::string(resolved);
 }
 
-std::string stringOf(CFStringRef string) {
-  const char* text = CFStringGetCStringPtr(string, kCFStringEncodingUTF8);
-  return text == nullptr ? std::string() : std::string(text);
-}
-
 CFDictionaryRef emptyDictionary() {
   return CFDictionaryCreate(nullptr, nullptr, nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
                             &kCFTypeDictionaryValueCallBacks);
@@ -157,9 +152,9 @@ bool isSafeName(const std::string& name) {
 }
 
 std::string executablePath(const KVCFBundle* bundle) {
-  const void* name = CFDictionaryGetValue(bundle->info, kCFBundleExecutableKey);
-  std::string file = stringOf(static_cast<CFStringRef>(name));
-  if (CFGetTypeID(name) != CFStringGetTypeID() || file.empty() || !isSafeName(file)) return {};
+  std::string file = kvcf::stringOf(
+      static_cast<CFStringRef>(CFDictionaryGetValue(bundle->info, kCFBundleExecutableKey)));
+  if (file.empty() || !isSafeName(file)) return {};
   if (!file.ends_with(".so")) file += ".so";
   const std::string path = bundle->path + "/Contents/Linux/" + file;
   bool isDirectory = false;
@@ -235,9 +230,9 @@ CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef bundle, CFStringRef k
 CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName,
                                  CFStringRef resourceType, CFStringRef subDirName) {
   const auto* b = kvcf::cast<KVCFBundle>(bundle);
-  std::string name = stringOf(resourceName);
-  const std::string type = stringOf(resourceType);
-  const std::string subdirectory = stringOf(subDirName);
+  std::string name = kvcf::stringOf(resourceName);
+  const std::string type = kvcf::stringOf(resourceType);
+  const std::string subdirectory = kvcf::stringOf(subDirName);
   if (b == nullptr || name.empty()) return nullptr;
   if (!type.empty()) name += (type.front() == '.' ? "" : ".") + type;
   if (!isSafeName(name) || !isSafeName(subdirectory)) return nullptr;
@@ -276,7 +271,7 @@ Boolean CFBundleIsExecutableLoaded(CFBundleRef bundle) {
 
 void* CFBundleGetFunctionPointerForName(CFBundleRef bundle, CFStringRef functionName) {
   KVCFBundle* b = kvcf::castMutable<KVCFBundle>(bundle);
-  const std::string name = stringOf(functionName);
+  const std::string name = kvcf::stringOf(functionName);
   if (b == nullptr || name.empty() || !load(b, nullptr)) return nullptr;
   return dlsym(loadedHandle(b), name.c_str());
 }

@@ -79,9 +79,11 @@ plist_t numberToPlist(CFNumberRef number) {
   return plist_new_uint(static_cast<uint64_t>(value));
 }
 
+// Containers nest at most kMaxDepth deep, as the reader accepts them.
 plist_t toPlist(CFTypeRef cf, int depth) {
-  if (depth > kMaxDepth) return nullptr;
   const CFTypeID type = CFGetTypeID(cf);
+  if ((type == CFDictionaryGetTypeID() || type == CFArrayGetTypeID()) && depth >= kMaxDepth)
+    return nullptr;
   if (type == CFDictionaryGetTypeID())
     return dictionaryToPlist(static_cast<CFDictionaryRef>(cf), depth);
   if (type == CFArrayGetTypeID()) return arrayToPlist(static_cast<CFArrayRef>(cf), depth);

@@ -37,11 +37,6 @@ std::mutex& registryMutex() {
 
 using ModeList = std::vector<std::string>;
 
-std::string modeName(CFRunLoopMode mode) {
-  const char* name = CFStringGetCStringPtr(mode, kCFStringEncodingUTF8);
-  return name == nullptr ? std::string() : std::string(name);
-}
-
 bool runsIn(const ModeList& modes, const std::string& mode) {
   for (const std::string& m : modes)
     if (m == mode || (m == kCommonModesName && mode == kDefaultModeName)) return true;
@@ -96,7 +91,7 @@ struct KVCFRunLoopTimer : kvcf::Object {
   KVCFRunLoopTimer(CFAbsoluteTime date, CFTimeInterval i, CFIndex o, CFRunLoopTimerCallBack cb,
                    const CFRunLoopTimerContext& c)
       : Object(kTypeID, false),
-        interval(i > 0 ? i : 0),
+        interval(i > 0 ? i : 0),  // NaN and negative intervals do not repeat
         order(o),
         callout(cb),
         context(c),
@@ -379,7 +374,7 @@ void CFRunLoopRun(void) {
 
 CFRunLoopRunResult CFRunLoopRunInMode(CFRunLoopMode mode, CFTimeInterval seconds,
                                       Boolean returnAfterSourceHandled) {
-  return run(currentLoop(), modeName(mode), seconds, returnAfterSourceHandled);
+  return run(currentLoop(), kvcf::stringOf(mode), seconds, returnAfterSourceHandled);
 }
 
 void CFRunLoopStop(CFRunLoopRef rl) {
@@ -407,7 +402,7 @@ CFRunLoopSourceRef CFRunLoopSourceCreate(CFAllocatorRef, CFIndex order,
 void CFRunLoopAddSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFRunLoopMode mode) {
   KVCFRunLoop* loop = kvcf::castMutable<KVCFRunLoop>(rl);
   KVCFRunLoopSource* src = kvcf::castMutable<KVCFRunLoopSource>(source);
-  const std::string name = modeName(mode);
+  const std::string name = kvcf::stringOf(mode);
   if (loop == nullptr || src == nullptr || name.empty()) return;
   bool added = false;
   {
@@ -429,7 +424,7 @@ void CFRunLoopAddSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFRunLoopMod
 void CFRunLoopRemoveSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFRunLoopMode mode) {
   KVCFRunLoop* loop = kvcf::castMutable<KVCFRunLoop>(rl);
   KVCFRunLoopSource* src = kvcf::castMutable<KVCFRunLoopSource>(source);
-  const std::string name = modeName(mode);
+  const std::string name = kvcf::stringOf(mode);
   if (loop == nullptr || src == nullptr) return;
   Deferred deferred;
   {
@@ -448,7 +443,7 @@ Boolean CFRunLoopContainsSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFRu
   KVCFRunLoop* loop = kvcf::castMutable<KVCFRunLoop>(rl);
   KVCFRunLoopSource* src = kvcf::castMutable<KVCFRunLoopSource>(source);
   if (loop == nullptr || src == nullptr) return false;
-  const std::string name = modeName(mode);
+  const std::string name = kvcf::stringOf(mode);
   std::lock_guard<std::mutex> lock(registryMutex());
   std::optional<size_t> index = findSource(loop, src);
   return index && runsIn(loop->sources[*index].modes, name);
@@ -487,14 +482,14 @@ CFRunLoopTimerRef CFRunLoopTimerCreate(CFAllocatorRef, CFAbsoluteTime fireDate,
                                        CFRunLoopTimerContext* context) {
   if (std::isnan(fireDate)) return nullptr;
   const CFRunLoopTimerContext none = {0, nullptr, nullptr, nullptr, nullptr};
-  return new KVCFRunLoopTimer(fireDate, std::isnan(interval) ? 0 : interval, order, callout,
+  return new KVCFRunLoopTimer(fireDate, interval, order, callout,
                               context != nullptr ? *context : none);
 }
 
 void CFRunLoopAddTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFRunLoopMode mode) {
   KVCFRunLoop* loop = kvcf::castMutable<KVCFRunLoop>(rl);
   KVCFRunLoopTimer* t = kvcf::castMutable<KVCFRunLoopTimer>(timer);
-  const std::string name = modeName(mode);
+  const std::string name = kvcf::stringOf(mode);
   if (loop == nullptr || t == nullptr || name.empty()) return;
   {
     std::lock_guard<std::mutex> lock(registryMutex());
@@ -513,7 +508,7 @@ void CFRunLoopRemoveTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFRunLoopMod
   KVCFRunLoop* loop = kvcf::castMutable<KVCFRunLoop>(rl);
   KVCFRunLoopTimer* t = kvcf::castMutable<KVCFRunLoopTimer>(timer);
   if (loop == nullptr || t == nullptr) return;
-  const std::string name = modeName(mode);
+  const std::string name = kvcf::stringOf(mode);
   Deferred deferred;
   {
     std::lock_guard<std::mutex> lock(registryMutex());
@@ -528,7 +523,7 @@ Boolean CFRunLoopContainsTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFRunLo
   KVCFRunLoop* loop = kvcf::castMutable<KVCFRunLoop>(rl);
   KVCFRunLoopTimer* t = kvcf::castMutable<KVCFRunLoopTimer>(timer);
   if (loop == nullptr || t == nullptr) return false;
-  const std::string name = modeName(mode);
+  const std::string name = kvcf::stringOf(mode);
   std::lock_guard<std::mutex> lock(registryMutex());
   return t->loop == loop && runsIn(t->modes, name);
 }

@@ -5,6 +5,7 @@
 #include <CoreFoundation/CFBase.h>
 
 #include <atomic>
+#include <string>
 
 namespace kvcf {
 
@@ -61,5 +62,9 @@ T* castMutable(CFTypeRef cf) {
 }
 
 CFHashCode hashBytes(const void* bytes, size_t length);
+
+// The text of a string up to its first NUL, or an empty string for anything
+// that is not a string.
+std::string stringOf(CFStringRef string);
 
 }  // namespace kvcf

@@ -99,6 +99,11 @@ char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 
 }  // namespace
 
+std::string kvcf::stringOf(CFStringRef string) {
+  const std::string* s = text(string);
+  return s == nullptr ? std::string() : std::string(s->c_str());
+}
+
 CFTypeID CFStringGetTypeID(void) { return KVCFString::kTypeID; }
 
 CFStringRef KVCFStringMakeConstant(const char* cStr) {

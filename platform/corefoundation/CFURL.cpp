@@ -41,11 +41,6 @@ std::string percentEncoded(const std::string& path) {
   return out;
 }
 
-std::string stringOf(CFStringRef string) {
-  const char* text = CFStringGetCStringPtr(string, kCFStringEncodingUTF8);
-  return text == nullptr ? std::string() : std::string(text);
-}
-
 }  // namespace
 
 struct KVCFURL : kvcf::Object {
@@ -87,7 +82,7 @@ CFTypeID CFURLGetTypeID(void) { return KVCFURL::kTypeID; }
 CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef, CFStringRef filePath,
                                        CFURLPathStyle pathStyle, Boolean isDirectory) {
   if (pathStyle != kCFURLPOSIXPathStyle) return nullptr;
-  return kvcf::makeFileURL(stringOf(filePath), isDirectory);
+  return kvcf::makeFileURL(kvcf::stringOf(filePath), isDirectory);
 }
 
 CFURLRef CFURLCreateFromFileSystemRepresentation(CFAllocatorRef, const UInt8* buffer,
@@ -134,7 +129,7 @@ CFURLRef CFURLCreateCopyAppendingPathComponent(CFAllocatorRef, CFURLRef url,
                                                CFStringRef pathComponent, Boolean isDirectory) {
   const auto* u = kvcf::cast<KVCFURL>(url);
   if (u == nullptr || CFGetTypeID(pathComponent) != CFStringGetTypeID()) return nullptr;
-  return kvcf::makeFileURL(u->path + "/" + stringOf(pathComponent), isDirectory);
+  return kvcf::makeFileURL(u->path + "/" + kvcf::stringOf(pathComponent), isDirectory);
 }
 
 CFURLRef CFURLCreateCopyDeletingLastPathComponent(CFAllocatorRef, CFURLRef url) {

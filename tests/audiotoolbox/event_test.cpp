@@ -267,4 +267,37 @@ TEST_F(Events, AListenerMayDisposeOfItselfInItsCallback) {
   KVRunLoopRunPending();
 }
 
+// The unit is disposed of in a callback while a second event of it is still
+// due in the same delivery.
+struct DisposingRecorder : Recorder {
+  AudioUnit unit = nullptr;
+  static void record(void* inRefCon, void* inObject, const AudioUnitEvent* inEvent, UInt64 inTime,
+                     AudioUnitParameterValue inValue) {
+    Recorder::record(inRefCon, inObject, inEvent, inTime, inValue);
+    auto* self = static_cast<DisposingRecorder*>(inRefCon);
+    if (self->unit != nullptr) AudioComponentInstanceDispose(self->unit);
+    self->unit = nullptr;
+  }
+};
+
+TEST_F(Events, AUnitDisposedInACallbackGetsNoFurtherEvents) {
+  DisposingRecorder recorder;
+  ASSERT_EQ(AudioComponentInstanceNew(registeredComponent<KVTestGain>(), &recorder.unit), noErr);
+  AUEventListenerRef listener = nullptr;
+  ASSERT_EQ(AUEventListenerCreate(&DisposingRecorder::record, &recorder, CFRunLoopGetCurrent(),
+                                  kCFRunLoopDefaultMode, 0, 0, &listener),
+            noErr);
+  listeners.push_back(listener);
+  for (AudioUnitParameterID id : {kKVTestGainParam_Gain, kKVTestGainParam_Mode}) {
+    AudioUnitEvent event{};
+    event.mEventType = kAudioUnitEvent_ParameterValueChange;
+    event.mArgument.mParameter = {recorder.unit, id, kAudioUnitScope_Global, 0};
+    subscribe(listener, nullptr, event);
+    ASSERT_EQ(AUEventListenerNotify(nullptr, nullptr, &event), noErr);
+  }
+  KVRunLoopRunPending();
+  ASSERT_EQ(recorder.deliveries.size(), 1u);
+  EXPECT_EQ(recorder.deliveries[0].id, UInt32(kKVTestGainParam_Gain));
+}
+
 }  // namespace

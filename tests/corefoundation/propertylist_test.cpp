@@ -206,4 +206,39 @@ TEST(PropertyList, ValuesWithoutAPropertyListFormAreNotWritten) {
       nullptr);
 }
 
+// What the writer accepts, the reader must take back: nesting stops at the
+// same depth on both sides.
+TEST(PropertyList, WritingStopsAtTheNestingTheReaderAccepts) {
+  // `levels` arrays, the innermost empty.
+  const auto nested = [](int levels) {
+    CFTypeRef value = CFArrayCreate(nullptr, nullptr, 0, &kCFTypeArrayCallBacks);
+    for (int i = 1; i < levels; ++i) {
+      const void* item = value;
+      CFTypeRef array = CFArrayCreate(nullptr, &item, 1, &kCFTypeArrayCallBacks);
+      CFRelease(value);
+      value = array;
+    }
+    return value;
+  };
+  CFTypeRef deepest = nested(64);
+  CFDataRef data = CFPropertyListCreateData(nullptr, deepest, kCFPropertyListXMLFormat_v1_0, 0,
+                                            nullptr);
+  ASSERT_NE(data, nullptr);
+  CFPropertyListRef back = read(textOf(data));
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(CFEqual(back, deepest));
+  CFRelease(back);
+  CFRelease(data);
+  CFRelease(deepest);
+
+  CFTypeRef tooDeep = nested(65);
+  CFErrorRef error = nullptr;
+  EXPECT_EQ(CFPropertyListCreateData(nullptr, tooDeep, kCFPropertyListXMLFormat_v1_0, 0, &error),
+            nullptr);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(CFErrorGetCode(error), kCFPropertyListWriteStreamError);
+  CFRelease(error);
+  CFRelease(tooDeep);
+}
+
 }  // namespace
