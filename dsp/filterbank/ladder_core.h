@@ -28,7 +28,7 @@ class KV_Ladder_Core : public Pass {
   float soft_clip(float x) const { return c.clipper.clip(x); }
 
   const Coefficients& coefficients() const { return c; }
-  const KV_Ladder_Oversampler<BiQuad>& get_oversampler() const { return oversampler; }
+  const KV_Ladder_Oversampler<BiQuad, Channels>& get_oversampler() const { return oversampler; }
 
  protected:
   using Stages = std::array<Stage, max_stages>;
@@ -54,6 +54,13 @@ class KV_Ladder_Core : public Pass {
     stages = st;
   }
 
+  // Runs n samples in place through N packed stages on the channels io[0] to
+  // io[Channels - 1]; see KV_Ladder_Oversampler::run_lanes.
+  template <unsigned N, unsigned skew, class Lanes>
+  [[gnu::always_inline]] void run_lanes(float* const* io, unsigned n, Lanes& lanes) {
+    oversampler.template run_lanes<N, skew>(io, n, lanes);
+  }
+
   Coefficients c;
   std::array<Stages, Channels> stages{};
 
@@ -68,5 +75,5 @@ class KV_Ladder_Core : public Pass {
     return this->oversampled_period;
   }
 
-  KV_Ladder_Oversampler<BiQuad> oversampler;
+  KV_Ladder_Oversampler<BiQuad, Channels> oversampler;
 };

@@ -1,0 +1,147 @@
+#pragma once
+// A formant ladder's stages packed for its block loop: lane 4 c + j of every
+// vector holds stage j of channel c, and one vector per band holds each of its
+// low-pass, band-pass and high-pass values. Run skewed, the stages of a step
+// do not wait on one another (see KV_Ladder_Oversampler::run_lanes), so one
+// vector operation updates the same band of every stage of every channel.
+// Lane by lane the arithmetic is the scalar stage's, to the bit.
+//
+// Values has 4 lanes for Mono and 8 for Stereo: one AVX register, or two SSE
+// registers on processors without AVX.
+
+#include <array>
+#include <bit>
+#include <cstdint>
+
+#include "ladder_coefficients.h"
+#include "formant_stage.h"
+
+// Four float lanes and their masks per channel.
+template <unsigned Channels>
+struct KV_Lane_Types;
+template <>
+struct KV_Lane_Types<1> {
+  using Values = float __attribute__((vector_size(16)));
+  using Mask = std::int32_t __attribute__((vector_size(16)));
+};
+template <>
+struct KV_Lane_Types<2> {
+  using Values = float __attribute__((vector_size(32)));
+  using Mask = std::int32_t __attribute__((vector_size(32)));
+};
+
+template <unsigned Channels, KV_Formant_Tap tap>
+class KV_Formant_Lanes {
+ public:
+  static constexpr unsigned channels = Channels;
+  static constexpr unsigned max_stages = 4;
+  using Values = typename KV_Lane_Types<Channels>::Values;
+  using Stages = std::array<std::array<KV_Formant_Stage, max_stages>, Channels>;
+
+  // Gathers the state of stages 0 to N - 1 and the coefficients for one block.
+  [[gnu::always_inline]] KV_Formant_Lanes(const Stages& st, unsigned N, const KV_Formant_Coefficients& c) {
+    const KV_Soft_Clipper& clipper = c.clipper;
+    a = broadcast(clipper.coeff_a());
+    b = broadcast(clipper.coeff_b());
+    c3 = broadcast(clipper.coeff_c());
+    knee = broadcast(clipper.knee());
+    for (unsigned k = 0; k < 3; ++k) f[k] = broadcast(c.coefficient[k]);
+    damping = broadcast(1.0f);  // stage 1 alone follows the resonance
+    for (unsigned ch = 0; ch < Channels; ++ch) {
+      damping[lane(ch, 0)] = c.damping;
+      for (unsigned j = 0; j < N; ++j)
+        for (unsigned k = 0; k < 3; ++k) {
+          low[k][lane(ch, j)] = st[ch][j].low[k];
+          band[k][lane(ch, j)] = st[ch][j].band[k];
+          high[k][lane(ch, j)] = st[ch][j].high[k];
+        }
+    }
+  }
+
+  // Puts the state of stages 0 to N - 1 back.
+  [[gnu::always_inline]] void store(Stages& st, unsigned N) const {
+    for (unsigned ch = 0; ch < Channels; ++ch)
+      for (unsigned j = 0; j < N; ++j)
+        for (unsigned k = 0; k < 3; ++k) {
+          st[ch][j].low[k] = low[k][lane(ch, j)];
+          st[ch][j].band[k] = band[k][lane(ch, j)];
+          st[ch][j].high[k] = high[k][lane(ch, j)];
+        }
+  }
+
+  // Stage j's output moved to stage j + 1's lane; stage 1's lanes take a copy
+  // of their own, for the caller to replace with the input.
+  [[gnu::always_inline]] static Values shift(Values out) {
+    if constexpr (Channels == 1) {
+      return __builtin_shufflevector(out, out, 0, 0, 1, 2);
+    } else {
+      return __builtin_shufflevector(out, out, 0, 0, 1, 2, 4, 4, 5, 6);
+    }
+  }
+
+  static constexpr unsigned lane(unsigned channel, unsigned stage) { return 4 * channel + stage; }
+
+  // One step of every stage on its input w, saturated. Returns every stage's tap.
+  [[gnu::always_inline]] Values step(Values w) {
+    const Values v = clip(w);
+#pragma GCC unroll 3
+    for (unsigned k = 0; k < 3; ++k) {
+      low[k] = low[k] + f[k] * band[k];
+      high[k] = (v - low[k]) - damping * band[k];
+      band[k] = high[k] * f[k] + band[k];
+    }
+    return taps();
+  }
+
+  // The same, where only stages from to to - 1 have a sub-sample to work on:
+  // the others keep their state.
+  [[gnu::always_inline]] Values step(Values w, unsigned from, unsigned to) {
+    const Lane_Mask stage = stage_of_lane();
+    const Lane_Mask active = (stage >= static_cast<std::int32_t>(from)) & (stage < static_cast<std::int32_t>(to));
+    const Values v = clip(w);
+#pragma GCC unroll 3
+    for (unsigned k = 0; k < 3; ++k) {
+      const Values l = low[k] + f[k] * band[k];
+      const Values h = (v - l) - damping * band[k];
+      const Values bp = h * f[k] + band[k];
+      low[k] = active ? l : low[k];
+      high[k] = active ? h : high[k];
+      band[k] = active ? bp : band[k];
+    }
+    return taps();
+  }
+
+ private:
+  using Lane_Mask = typename KV_Lane_Types<Channels>::Mask;
+
+  [[gnu::always_inline]] static Values broadcast(float x) { return Values{} + x; }
+
+  [[gnu::always_inline]] static Lane_Mask stage_of_lane() {
+    if constexpr (Channels == 1) {
+      return Lane_Mask{0, 1, 2, 3};
+    } else {
+      return Lane_Mask{0, 1, 2, 3, 0, 1, 2, 3};
+    }
+  }
+
+  // KV_Soft_Clipper::clip, lane by lane: the cubic of min(|x|, knee) with the
+  // sign of x.
+  [[gnu::always_inline]] Values clip(Values x) const {
+    constexpr std::int32_t sign = std::bit_cast<std::int32_t>(0x80000000u);
+    const Lane_Mask bits = std::bit_cast<Lane_Mask>(x);
+    const Values magnitude = std::bit_cast<Values>(bits & ~sign);
+    const Values m = knee < magnitude ? knee : magnitude;  // std::min(|x|, knee)
+    const Values y = ((a * m + b) * m + c3) * m;
+    return std::bit_cast<Values>((std::bit_cast<Lane_Mask>(y) & ~sign) | (bits & sign));
+  }
+
+  [[gnu::always_inline]] Values taps() const {
+    const Values first = tap == KV_Formant_Tap::band_pass ? band[0] : low[0];
+    return (first + band[1]) + band[2];
+  }
+
+  Values low[3]{}, band[3]{}, high[3]{};
+  Values f[3];
+  Values damping;
+  Values a, b, c3, knee;  // the clipper's cubic and knee
+};
