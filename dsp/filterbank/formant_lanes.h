@@ -1,34 +1,22 @@
 #pragma once
-// A formant ladder's stages packed for its block loop: lane 4 c + j of every
-// vector holds stage j of channel c, and one vector per band holds each of its
-// low-pass, band-pass and high-pass values. Run skewed, the stages of a step
-// do not wait on one another (see KV_Ladder_Oversampler::run_lanes), so one
-// vector operation updates the same band of every stage of every channel.
+// A formant ladder's stages packed for its block loop: lane Channels j + c of
+// every vector holds stage j of channel c, and one vector per band holds each
+// of its low-pass, band-pass and high-pass values. Run skewed, the stages of a
+// step do not wait on one another (see KV_Ladder_Oversampler::run_lanes), so
+// one vector operation updates the same band of every stage of every channel.
 // Lane by lane the arithmetic is the scalar stage's, to the bit.
 //
 // Values has 4 lanes for Mono and 8 for Stereo: one AVX register, or two SSE
-// registers on processors without AVX.
+// registers on processors without AVX. Unused lanes (stages N to 3) run on
+// whatever reaches them and are never read.
 
 #include <array>
 #include <bit>
 #include <cstdint>
 
-#include "ladder_coefficients.h"
 #include "formant_stage.h"
-
-// Four float lanes and their masks per channel.
-template <unsigned Channels>
-struct KV_Lane_Types;
-template <>
-struct KV_Lane_Types<1> {
-  using Values = float __attribute__((vector_size(16)));
-  using Mask = std::int32_t __attribute__((vector_size(16)));
-};
-template <>
-struct KV_Lane_Types<2> {
-  using Values = float __attribute__((vector_size(32)));
-  using Mask = std::int32_t __attribute__((vector_size(32)));
-};
+#include "ladder_coefficients.h"
+#include "lane_types.h"
 
 template <unsigned Channels, KV_Formant_Tap tap>
 class KV_Formant_Lanes {
@@ -36,6 +24,7 @@ class KV_Formant_Lanes {
   static constexpr unsigned channels = Channels;
   static constexpr unsigned max_stages = 4;
   using Values = typename KV_Lane_Types<Channels>::Values;
+  using Channel_Values = KV_Four_Lanes;  // channel c in lane c
   using Stages = std::array<std::array<KV_Formant_Stage, max_stages>, Channels>;
 
   // Gathers the state of stages 0 to N - 1 and the coefficients for one block.
@@ -48,12 +37,12 @@ class KV_Formant_Lanes {
     for (unsigned k = 0; k < 3; ++k) f[k] = broadcast(c.coefficient[k]);
     damping = broadcast(1.0f);  // stage 1 alone follows the resonance
     for (unsigned ch = 0; ch < Channels; ++ch) {
-      damping[lane(ch, 0)] = c.damping;
+      damping[lane(0, ch)] = c.damping;
       for (unsigned j = 0; j < N; ++j)
         for (unsigned k = 0; k < 3; ++k) {
-          low[k][lane(ch, j)] = st[ch][j].low[k];
-          band[k][lane(ch, j)] = st[ch][j].band[k];
-          high[k][lane(ch, j)] = st[ch][j].high[k];
+          low[k][lane(j, ch)] = st[ch][j].low[k];
+          band[k][lane(j, ch)] = st[ch][j].band[k];
+          high[k][lane(j, ch)] = st[ch][j].high[k];
         }
     }
   }
@@ -63,32 +52,43 @@ class KV_Formant_Lanes {
     for (unsigned ch = 0; ch < Channels; ++ch)
       for (unsigned j = 0; j < N; ++j)
         for (unsigned k = 0; k < 3; ++k) {
-          st[ch][j].low[k] = low[k][lane(ch, j)];
-          st[ch][j].band[k] = band[k][lane(ch, j)];
-          st[ch][j].high[k] = high[k][lane(ch, j)];
+          st[ch][j].low[k] = low[k][lane(j, ch)];
+          st[ch][j].band[k] = band[k][lane(j, ch)];
+          st[ch][j].high[k] = high[k][lane(j, ch)];
         }
   }
 
-  // Stage j's output moved to stage j + 1's lane; stage 1's lanes take a copy
-  // of their own, for the caller to replace with the input.
-  [[gnu::always_inline]] static Values shift(Values out) {
+  // The inputs of a step: x for stage 1 and, for stage j + 1, out of stage j.
+  [[gnu::always_inline]] static Values inputs(Values out, Channel_Values x) {
     if constexpr (Channels == 1) {
-      return __builtin_shufflevector(out, out, 0, 0, 1, 2);
+      return __builtin_shufflevector(out, x, 4, 0, 1, 2);
     } else {
-      return __builtin_shufflevector(out, out, 0, 0, 1, 2, 4, 4, 5, 6);
+      const Values shifted = __builtin_shufflevector(out, out, 0, 1, 0, 1, 2, 3, 4, 5);
+      const Values x_twice = __builtin_shufflevector(x, x, 0, 1, 2, 3, 0, 1, 2, 3);
+      return __builtin_shufflevector(shifted, x_twice, 8, 9, 2, 3, 4, 5, 6, 7);
     }
   }
 
-  static constexpr unsigned lane(unsigned channel, unsigned stage) { return 4 * channel + stage; }
+  // Stage N's outputs: lane c and lane Channels + c hold channel c's.
+  template <unsigned N>
+  [[gnu::always_inline]] static Channel_Values last_stage(Values out) {
+    if constexpr (Channels == 1) {
+      return __builtin_shufflevector(out, out, N - 1, N - 1, N - 1, N - 1);
+    } else {
+      return __builtin_shufflevector(out, out, 2 * N - 2, 2 * N - 1, 2 * N - 2, 2 * N - 1);
+    }
+  }
 
-  // One step of every stage on its input w, saturated. Returns every stage's tap.
+  // One step of every stage on its input w, saturated. Returns every stage's
+  // tap. Leaves the high-pass values behind, for a loop that ends with the step
+  // below.
   [[gnu::always_inline]] Values step(Values w) {
     const Values v = clip(w);
 #pragma GCC unroll 3
     for (unsigned k = 0; k < 3; ++k) {
       low[k] = low[k] + f[k] * band[k];
-      high[k] = (v - low[k]) - damping * band[k];
-      band[k] = high[k] * f[k] + band[k];
+      const Values h = (v - low[k]) - damping * band[k];
+      band[k] = h * f[k] + band[k];
     }
     return taps();
   }
@@ -96,8 +96,8 @@ class KV_Formant_Lanes {
   // The same, where only stages from to to - 1 have a sub-sample to work on:
   // the others keep their state.
   [[gnu::always_inline]] Values step(Values w, unsigned from, unsigned to) {
-    const Lane_Mask stage = stage_of_lane();
-    const Lane_Mask active = (stage >= static_cast<std::int32_t>(from)) & (stage < static_cast<std::int32_t>(to));
+    const Mask stage = stage_of_lane();
+    const Mask active = (stage >= static_cast<std::int32_t>(from)) & (stage < static_cast<std::int32_t>(to));
     const Values v = clip(w);
 #pragma GCC unroll 3
     for (unsigned k = 0; k < 3; ++k) {
@@ -112,15 +112,17 @@ class KV_Formant_Lanes {
   }
 
  private:
-  using Lane_Mask = typename KV_Lane_Types<Channels>::Mask;
+  using Mask = typename KV_Lane_Types<Channels>::Mask;
+
+  static constexpr unsigned lane(unsigned stage, unsigned channel) { return Channels * stage + channel; }
 
   [[gnu::always_inline]] static Values broadcast(float x) { return Values{} + x; }
 
-  [[gnu::always_inline]] static Lane_Mask stage_of_lane() {
+  [[gnu::always_inline]] static Mask stage_of_lane() {
     if constexpr (Channels == 1) {
-      return Lane_Mask{0, 1, 2, 3};
+      return Mask{0, 1, 2, 3};
     } else {
-      return Lane_Mask{0, 1, 2, 3, 0, 1, 2, 3};
+      return Mask{0, 0, 1, 1, 2, 2, 3, 3};
     }
   }
 
@@ -128,11 +130,11 @@ class KV_Formant_Lanes {
   // sign of x.
   [[gnu::always_inline]] Values clip(Values x) const {
     constexpr std::int32_t sign = std::bit_cast<std::int32_t>(0x80000000u);
-    const Lane_Mask bits = std::bit_cast<Lane_Mask>(x);
+    const Mask bits = std::bit_cast<Mask>(x);
     const Values magnitude = std::bit_cast<Values>(bits & ~sign);
     const Values m = knee < magnitude ? knee : magnitude;  // std::min(|x|, knee)
     const Values y = ((a * m + b) * m + c3) * m;
-    return std::bit_cast<Values>((std::bit_cast<Lane_Mask>(y) & ~sign) | (bits & sign));
+    return std::bit_cast<Values>((std::bit_cast<Mask>(y) & ~sign) | (bits & sign));
   }
 
   [[gnu::always_inline]] Values taps() const {

@@ -17,6 +17,7 @@
 #include <type_traits>
 
 #include "core/lowpass_biquad.h"
+#include "lane_types.h"
 
 template <class BiQuad, unsigned Channels>
 class KV_Ladder_Oversampler {
@@ -105,56 +106,61 @@ class KV_Ladder_Oversampler {
     });
   }
 
-  // Packed stages, in place on the channels io[0] to io[Channels - 1], skewed by
-  // skew sub-samples: in each step, lanes.step(in) (or lanes.step(in, from, to)
-  // while the chain fills and drains, with stages from to to - 1 at work) runs
-  // every stage on its input and returns their outputs. Stage j's input is
-  // what stage j - 1 returned skew steps before, so that the long path through
-  // the clipper and across the stages spans skew steps and the recurrence of
-  // each stage alone sets the pace.
+  // Packed stages, in place on the channels io[0] to io[Channels - 1]: in each
+  // step, lanes.step(in) (or lanes.step(in, from, to) while the chain fills and
+  // drains, with stages from to to - 1 at work) runs every stage on its input
+  // and returns their outputs.
+  //
+  // In step t, stage j works on sub-sample t - 1 - skew j: its input is what
+  // stage j - 1 returned skew steps before, so that the long path through the
+  // clipper and across the stages spans skew steps and the recurrence of each
+  // stage alone sets the pace. The interpolation filter hands stage 1 the
+  // sub-sample of the step before. The decimation filter takes the last
+  // stage's output of skew steps before, in the same vector operations as the
+  // interpolation filter, and so adds nothing to that longest path.
   template <unsigned N, unsigned skew, class Lanes>
   [[gnu::always_inline]] void run_lanes(float* const* io, unsigned n, Lanes& lanes) {
     static_assert(Lanes::channels == Channels);
-    constexpr unsigned lag = skew * (N - 1);  // steps from stage 1 to stage N
+    if (n == 0) return;
+    constexpr unsigned delay = 1 + skew * N;  // steps from interpolating a sub-sample to decimating it
     using Values = typename Lanes::Values;
     const unsigned sub_samples = 2 * n;
-    Channel_Lanes_BiQuad up_lanes(interpolation.coefficients(), up);
-    Channel_Lanes_BiQuad down_lanes(decimation.coefficients(), down);
-    Values older[skew] = {};  // the outputs of the last skew steps, latest first
+    Filter_Lanes filters(interpolation.coefficients(), decimation.coefficients(), up, down);
+    Values older[skew] = {};     // the stages' outputs of the last skew steps, latest first
+    KV_Four_Lanes interpolated{};  // the interpolation filter's output of the step before
     auto step = [&](unsigned t, auto all_active) __attribute__((always_inline)) {
-      Channel_Lanes x{};
-      if (all_active || t < sub_samples) {
-        Channel_Lanes u{};
-        if (t % 2 == 0)
-          for (unsigned ch = 0; ch < Channels; ++ch) u[ch] = io[ch][t / 2];
-        x = up_lanes.step(u);
+      KV_Four_Lanes in = Lanes::template last_stage<N>(older[skew - 1]);
+      for (unsigned ch = 0; ch < Channels; ++ch) in[ch] = t % 2 == 0 && t < sub_samples ? io[ch][t / 2] : 0.0f;
+      KV_Four_Lanes filtered;
+      if constexpr (all_active) {
+        filtered = filters.step(in);
+      } else {
+        filtered = filters.step(in, t < sub_samples, t >= delay);
       }
-      Values in = Lanes::shift(older[skew - 1]);
-      for (unsigned ch = 0; ch < Channels; ++ch) in[Lanes::lane(ch, 0)] = x[ch];
+      // Both sub-samples of a frame are written; the second, written last, stays.
+      if (all_active || t >= delay)
+        for (unsigned ch = 0; ch < Channels; ++ch) io[ch][(t - delay) / 2] = filtered[Channels + ch];
+      const Values stage_in = Lanes::inputs(older[skew - 1], interpolated);
+      interpolated = filtered;
       Values out;
       if constexpr (all_active) {
-        out = lanes.step(in);
+        out = lanes.step(stage_in);
       } else {
-        const unsigned from = t < sub_samples ? 0 : (t - sub_samples) / skew + 1;
-        const unsigned to = t / skew + 1 < N ? t / skew + 1 : N;
-        out = lanes.step(in, from, to);
+        const unsigned from = t <= sub_samples ? 0 : (t - 1 - sub_samples) / skew + 1;
+        const unsigned to = t == 0 ? 0 : (t - 1) / skew + 1 < N ? (t - 1) / skew + 1 : N;
+        out = lanes.step(stage_in, from, to);
       }
       for (unsigned i = skew - 1; i > 0; --i) older[i] = older[i - 1];
       older[0] = out;
-      if (all_active || t >= lag) {
-        Channel_Lanes y{};
-        for (unsigned ch = 0; ch < Channels; ++ch) y[ch] = out[Lanes::lane(ch, N - 1)];
-        y = down_lanes.step(y);
-        // Both sub-samples of a frame are written; the second, written last, stays.
-        for (unsigned ch = 0; ch < Channels; ++ch) io[ch][(t - lag) / 2] = y[ch];
-      }
     };
-    const unsigned full_to = sub_samples > lag ? sub_samples : lag;
-    for (unsigned t = 0; t < lag; ++t) step(t, std::false_type{});
-    for (unsigned t = lag; t < full_to; ++t) step(t, std::true_type{});
-    for (unsigned t = full_to; t < sub_samples + lag; ++t) step(t, std::false_type{});
-    up_lanes.store(up);
-    down_lanes.store(down);
+    // Steps delay to sub_samples - 1 have every stage and both filters at work.
+    // Step sub_samples, the last of stage 1, keeps the stages' high-pass values,
+    // like every step that ends the block of a later stage.
+    const unsigned full_to = sub_samples > delay ? sub_samples : delay;
+    for (unsigned t = 0; t < delay; ++t) step(t, std::false_type{});
+    for (unsigned t = delay; t < full_to; ++t) step(t, std::true_type{});
+    for (unsigned t = full_to; t < sub_samples + delay; ++t) step(t, std::false_type{});
+    filters.store(up, down);
   }
 
   const BiQuad& interpolation_biquad() const { return interpolation; }
@@ -163,56 +169,87 @@ class KV_Ladder_Oversampler {
  private:
   using Histories = std::array<KV_LowPass_BiQuad_History, Channels>;
 
-  // One value per channel, channel c in lane c.
-  using Channel_Lanes = float __attribute__((vector_size(16)));
+  // KV_LowPass_BiQuad_History::step of the interpolation filter (lanes 0 to
+  // Channels - 1, one per channel) and of the decimation filter (lanes
+  // Channels to 2 Channels - 1) at once, lane by lane. The inputs and outputs
+  // one step before sit in lanes 0 to 2 Channels - 1 of x and y, those two
+  // steps before in the lanes above.
+  struct Filter_Lanes {
+    static constexpr unsigned filters = 2 * Channels;
+    using History = typename KV_Lane_Types<Channels>::Values;
+    using Mask = typename KV_Lane_Types<Channels>::Mask;
 
-  // KV_LowPass_BiQuad_History::step on every channel at once, lane by lane.
-  // The two inputs and the two outputs before share a register each: the
-  // older in lanes Channels to 2 Channels - 1.
-  struct Channel_Lanes_BiQuad {
-    [[gnu::always_inline]] Channel_Lanes_BiQuad(const KV_LowPass_BiQuad_Coefficients& c, const Histories& h)
-        : nb0(Channel_Lanes{} + c.nb0) {
-      for (unsigned ch = 0; ch < Channels; ++ch) {
-        nb[ch] = c.nb1;
-        nb[Channels + ch] = c.nb2;
-        na[ch] = c.na1;
-        na[Channels + ch] = c.na2;
-        x[ch] = h[ch].x1;
-        x[Channels + ch] = h[ch].x2;
-        y[ch] = h[ch].y1;
-        y[Channels + ch] = h[ch].y2;
+    [[gnu::always_inline]] Filter_Lanes(const KV_LowPass_BiQuad_Coefficients& ci,
+                                        const KV_LowPass_BiQuad_Coefficients& cd, const Histories& up,
+                                        const Histories& down) {
+      for (unsigned i = 0; i < filters; ++i) {
+        const auto& c = i < Channels ? ci : cd;
+        const auto& h = i < Channels ? up[i] : down[i - Channels];
+        nb0[i] = c.nb0;
+        nb[i] = c.nb1;
+        nb[filters + i] = c.nb2;
+        na[i] = c.na1;
+        na[filters + i] = c.na2;
+        x[i] = h.x1;
+        x[filters + i] = h.x2;
+        y[i] = h.y1;
+        y[filters + i] = h.y2;
       }
     }
-    [[gnu::always_inline]] void store(Histories& h) const {
-      for (unsigned ch = 0; ch < Channels; ++ch) h[ch] = {y[ch], y[Channels + ch], x[ch], x[Channels + ch]};
+
+    [[gnu::always_inline]] void store(Histories& up, Histories& down) const {
+      for (unsigned i = 0; i < filters; ++i)
+        (i < Channels ? up[i] : down[i - Channels]) = {y[i], y[filters + i], x[i], x[filters + i]};
     }
-    [[gnu::always_inline]] Channel_Lanes step(Channel_Lanes in) {
-      const Channel_Lanes b = nb * x, a = na * y;
-      const Channel_Lanes out = ((nb0 * in + b) + older_half(b)) - a - older_half(a);
-      x = newer_first(in, x);
-      y = newer_first(out, y);
+
+    [[gnu::always_inline]] KV_Four_Lanes step(KV_Four_Lanes in) {
+      const History b = nb * x, a = na * y;
+      const KV_Four_Lanes out = ((nb0 * in + newer(b)) + older(b)) - newer(a) - older(a);
+      x = join(in, newer(x));
+      y = join(out, newer(y));
       return out;
     }
 
-    // Lanes Channels to 2 Channels - 1 moved to lanes 0 to Channels - 1.
-    [[gnu::always_inline]] static Channel_Lanes older_half(Channel_Lanes v) {
+    // The same, where only the interpolation filter, the decimation filter,
+    // both or neither have an input: the others keep their history.
+    [[gnu::always_inline]] KV_Four_Lanes step(KV_Four_Lanes in, bool interpolating, bool decimating) {
+      const History old_x = x, old_y = y;
+      const KV_Four_Lanes out = step(in);
+      const Mask active = (interpolating ? interpolation_lanes() : Mask{}) | (decimating ? ~interpolation_lanes() : Mask{});
+      x = active ? x : old_x;
+      y = active ? y : old_y;
+      return out;
+    }
+
+    [[gnu::always_inline]] static Mask interpolation_lanes() {
       if constexpr (Channels == 1) {
-        return __builtin_shufflevector(v, v, 1, 1, 2, 3);
+        return Mask{-1, 0, -1, 0};
       } else {
-        return __builtin_shufflevector(v, v, 2, 3, 2, 3);
+        return Mask{-1, -1, 0, 0, -1, -1, 0, 0};
       }
     }
-    // Lanes 0 to Channels - 1 of newest, then the same of older.
-    [[gnu::always_inline]] static Channel_Lanes newer_first(Channel_Lanes newest, Channel_Lanes older) {
+    [[gnu::always_inline]] static KV_Four_Lanes newer(History v) {
+      return __builtin_shufflevector(v, v, 0, 1, 2, 3);
+    }
+    [[gnu::always_inline]] static KV_Four_Lanes older(History v) {
       if constexpr (Channels == 1) {
-        return __builtin_shufflevector(newest, older, 0, 4, 2, 3);
+        return __builtin_shufflevector(v, v, 2, 3, 2, 3);
       } else {
+        return __builtin_shufflevector(v, v, 4, 5, 6, 7);
+      }
+    }
+    // The lanes of the newest one step before and the older ones above.
+    [[gnu::always_inline]] static History join(KV_Four_Lanes newest, KV_Four_Lanes older) {
+      if constexpr (Channels == 1) {
         return __builtin_shufflevector(newest, older, 0, 1, 4, 5);
+      } else {
+        return __builtin_shufflevector(newest, older, 0, 1, 2, 3, 4, 5, 6, 7);
       }
     }
 
-    Channel_Lanes nb0, nb{}, na{};  // nb: nb1 then nb2; na: na1 then na2
-    Channel_Lanes x{}, y{};         // x1 then x2; y1 then y2
+    KV_Four_Lanes nb0{};
+    History nb{}, na{};  // nb1 then nb2, na1 then na2
+    History x{}, y{};
   };
 
   // Steps t = 0 to sub_samples + N - 2. Only steps N - 1 to sub_samples - 1 have
