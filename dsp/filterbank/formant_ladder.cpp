@@ -29,26 +29,29 @@ template <class Formant_Pass, class BiQuad, unsigned Channels>
 template <KV_Formant_Tap tap, unsigned N>
 [[gnu::target("avx2"), gnu::flatten]] void KV_Formant_Ladder_Base<Formant_Pass, BiQuad, Channels>::run_avx2(
     float* const* io, unsigned n) {
-  run_block<tap, N>(io, n);
+  run_block<Channels, tap, N>(io, n, 0);
 }
 #endif
 
+// Without AVX an 8-lane vector takes two registers, more than the loop can
+// keep for both channels: they run one after the other, each on 4 lanes.
 template <class Formant_Pass, class BiQuad, unsigned Channels>
 template <KV_Formant_Tap tap, unsigned N>
 [[gnu::flatten]] void KV_Formant_Ladder_Base<Formant_Pass, BiQuad, Channels>::run_baseline(float* const* io,
                                                                                           unsigned n) {
-  run_block<tap, N>(io, n);
+  for (unsigned ch = 0; ch < Channels; ++ch) run_block<1, tap, N>(io + ch, n, ch);
 }
 
-// The state and coefficients are worked on in a local copy, which the caller's
-// buffers cannot alias, so that they stay in registers.
+// Channels first to first + C - 1, on io[0] and up. The state and
+// coefficients are worked on in a local copy, which the caller's buffers
+// cannot alias, so that they stay in registers.
 template <class Formant_Pass, class BiQuad, unsigned Channels>
-template <KV_Formant_Tap tap, unsigned N>
+template <unsigned C, KV_Formant_Tap tap, unsigned N>
 [[gnu::always_inline]] inline void KV_Formant_Ladder_Base<Formant_Pass, BiQuad, Channels>::run_block(
-    float* const* io, unsigned n) {
-  KV_Formant_Lanes<Channels, tap> lanes(this->stages, N, this->c);
-  this->template run_lanes<N, skew>(io, n, lanes);
-  lanes.store(this->stages, N);
+    float* const* io, unsigned n, unsigned first) {
+  KV_Formant_Lanes<C, tap> lanes(&this->stages[first], N, this->c);
+  this->template run_lanes<N, skew>(io, n, lanes, first);
+  lanes.store(&this->stages[first], N);
 }
 
 #define KV_FORMANT_RUNS(BASE, TAP)                                                        \

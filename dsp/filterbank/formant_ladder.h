@@ -64,8 +64,8 @@ class KV_Formant_Ladder_Base
 #endif
   template <KV_Formant_Tap tap, unsigned N>
   void run_baseline(float* const* io, unsigned n);
-  template <KV_Formant_Tap tap, unsigned N>
-  void run_block(float* const* io, unsigned n);
+  template <unsigned C, KV_Formant_Tap tap, unsigned N>
+  void run_block(float* const* io, unsigned n, unsigned first);
 
   KV_Instruction_Set instruction_set = kv_best_instruction_set();
 };

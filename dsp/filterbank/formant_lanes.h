@@ -25,10 +25,11 @@ class KV_Formant_Lanes {
   static constexpr unsigned max_stages = 4;
   using Values = typename KV_Lane_Types<Channels>::Values;
   using Channel_Values = KV_Four_Lanes;  // channel c in lane c
-  using Stages = std::array<std::array<KV_Formant_Stage, max_stages>, Channels>;
+  using Stages = std::array<KV_Formant_Stage, max_stages>;  // of one channel
 
-  // Gathers the state of stages 0 to N - 1 and the coefficients for one block.
-  [[gnu::always_inline]] KV_Formant_Lanes(const Stages& st, unsigned N, const KV_Formant_Coefficients& c) {
+  // Gathers the state of stages 0 to N - 1 of the channels st[0] to
+  // st[Channels - 1] and the coefficients for one block.
+  [[gnu::always_inline]] KV_Formant_Lanes(const Stages* st, unsigned N, const KV_Formant_Coefficients& c) {
     const KV_Soft_Clipper& clipper = c.clipper;
     a = broadcast(clipper.coeff_a());
     b = broadcast(clipper.coeff_b());
@@ -48,7 +49,7 @@ class KV_Formant_Lanes {
   }
 
   // Puts the state of stages 0 to N - 1 back.
-  [[gnu::always_inline]] void store(Stages& st, unsigned N) const {
+  [[gnu::always_inline]] void store(Stages* st, unsigned N) const {
     for (unsigned ch = 0; ch < Channels; ++ch)
       for (unsigned j = 0; j < N; ++j)
         for (unsigned k = 0; k < 3; ++k) {

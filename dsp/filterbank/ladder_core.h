@@ -54,11 +54,12 @@ class KV_Ladder_Core : public Pass {
     stages = st;
   }
 
-  // Runs n samples in place through N packed stages on the channels io[0] to
-  // io[Channels - 1]; see KV_Ladder_Oversampler::run_lanes.
+  // Runs n samples in place through N packed stages of the channels first to
+  // first + Lanes::channels - 1, on io[0] and up; see
+  // KV_Ladder_Oversampler::run_lanes.
   template <unsigned N, unsigned skew, class Lanes>
-  [[gnu::always_inline]] void run_lanes(float* const* io, unsigned n, Lanes& lanes) {
-    oversampler.template run_lanes<N, skew>(io, n, lanes);
+  [[gnu::always_inline]] void run_lanes(float* const* io, unsigned n, Lanes& lanes, unsigned first) {
+    oversampler.template run_lanes<N, skew>(io, n, lanes, first);
   }
 
   Coefficients c;

@@ -14,6 +14,7 @@
 // processor overlaps them.
 
 #include <array>
+#include <bit>
 #include <type_traits>
 
 #include "core/lowpass_biquad.h"
@@ -106,8 +107,8 @@ class KV_Ladder_Oversampler {
     });
   }
 
-  // Packed stages, in place on the channels io[0] to io[Channels - 1]: in each
-  // step, lanes.step(in) (or lanes.step(in, from, to) while the chain fills and
+  // Packed stages of the channels first to first + C - 1, C = Lanes::channels,
+  // in place on io[0] to io[C - 1]: in each step, lanes.step(in) (or lanes.step(in, from, to) while the chain fills and
   // drains, with stages from to to - 1 at work) runs every stage on its input
   // and returns their outputs.
   //
@@ -119,18 +120,18 @@ class KV_Ladder_Oversampler {
   // stage's output of skew steps before, in the same vector operations as the
   // interpolation filter, and so adds nothing to that longest path.
   template <unsigned N, unsigned skew, class Lanes>
-  [[gnu::always_inline]] void run_lanes(float* const* io, unsigned n, Lanes& lanes) {
-    static_assert(Lanes::channels == Channels);
+  [[gnu::always_inline]] void run_lanes(float* const* io, unsigned n, Lanes& lanes, unsigned first) {
+    constexpr unsigned C = Lanes::channels;
     if (n == 0) return;
     constexpr unsigned delay = 1 + skew * N;  // steps from interpolating a sub-sample to decimating it
     using Values = typename Lanes::Values;
     const unsigned sub_samples = 2 * n;
-    Filter_Lanes filters(interpolation.coefficients(), decimation.coefficients(), up, down);
+    Filter_Lanes<C> filters(interpolation.coefficients(), decimation.coefficients(), &up[first], &down[first]);
     Values older[skew] = {};     // the stages' outputs of the last skew steps, latest first
     KV_Four_Lanes interpolated{};  // the interpolation filter's output of the step before
     auto step = [&](unsigned t, auto all_active) __attribute__((always_inline)) {
       KV_Four_Lanes in = Lanes::template last_stage<N>(older[skew - 1]);
-      for (unsigned ch = 0; ch < Channels; ++ch) in[ch] = t % 2 == 0 && t < sub_samples ? io[ch][t / 2] : 0.0f;
+      for (unsigned ch = 0; ch < C; ++ch) in[ch] = t % 2 == 0 && t < sub_samples ? io[ch][t / 2] : 0.0f;
       KV_Four_Lanes filtered;
       if constexpr (all_active) {
         filtered = filters.step(in);
@@ -139,7 +140,7 @@ class KV_Ladder_Oversampler {
       }
       // Both sub-samples of a frame are written; the second, written last, stays.
       if (all_active || t >= delay)
-        for (unsigned ch = 0; ch < Channels; ++ch) io[ch][(t - delay) / 2] = filtered[Channels + ch];
+        for (unsigned ch = 0; ch < C; ++ch) io[ch][(t - delay) / 2] = filtered[C + ch];
       const Values stage_in = Lanes::inputs(older[skew - 1], interpolated);
       interpolated = filtered;
       Values out;
@@ -160,7 +161,7 @@ class KV_Ladder_Oversampler {
     for (unsigned t = 0; t < delay; ++t) step(t, std::false_type{});
     for (unsigned t = delay; t < full_to; ++t) step(t, std::true_type{});
     for (unsigned t = full_to; t < sub_samples + delay; ++t) step(t, std::false_type{});
-    filters.store(up, down);
+    filters.store(&up[first], &down[first]);
   }
 
   const BiQuad& interpolation_biquad() const { return interpolation; }
@@ -170,36 +171,44 @@ class KV_Ladder_Oversampler {
   using Histories = std::array<KV_LowPass_BiQuad_History, Channels>;
 
   // KV_LowPass_BiQuad_History::step of the interpolation filter (lanes 0 to
-  // Channels - 1, one per channel) and of the decimation filter (lanes
-  // Channels to 2 Channels - 1) at once, lane by lane. The inputs and outputs
-  // one step before sit in lanes 0 to 2 Channels - 1 of x and y, those two
-  // steps before in the lanes above.
+  // C - 1, one per channel) and of the decimation filter (lanes C to 2 C - 1)
+  // of C channels at once, lane by lane. The inputs and outputs one step before
+  // sit in lanes 0 to 2 C - 1 of x and y, those two steps before in the lanes
+  // above.
+  template <unsigned C>
   struct Filter_Lanes {
-    static constexpr unsigned filters = 2 * Channels;
-    using History = typename KV_Lane_Types<Channels>::Values;
-    using Mask = typename KV_Lane_Types<Channels>::Mask;
+    static constexpr unsigned filters = 2 * C;
+    using History = typename KV_Lane_Types<C>::Values;
+    using Mask = typename KV_Lane_Types<C>::Mask;
 
     [[gnu::always_inline]] Filter_Lanes(const KV_LowPass_BiQuad_Coefficients& ci,
-                                        const KV_LowPass_BiQuad_Coefficients& cd, const Histories& up,
-                                        const Histories& down) {
+                                        const KV_LowPass_BiQuad_Coefficients& cd, const KV_LowPass_BiQuad_History* up,
+                                        const KV_LowPass_BiQuad_History* down) {
+      std::array<float, 4> b0{};
+      std::array<float, 2 * filters> b{}, a{}, xs{}, ys{};
       for (unsigned i = 0; i < filters; ++i) {
-        const auto& c = i < Channels ? ci : cd;
-        const auto& h = i < Channels ? up[i] : down[i - Channels];
-        nb0[i] = c.nb0;
-        nb[i] = c.nb1;
-        nb[filters + i] = c.nb2;
-        na[i] = c.na1;
-        na[filters + i] = c.na2;
-        x[i] = h.x1;
-        x[filters + i] = h.x2;
-        y[i] = h.y1;
-        y[filters + i] = h.y2;
+        const auto& c = i < C ? ci : cd;
+        const auto& h = i < C ? up[i] : down[i - C];
+        b0[i] = c.nb0;
+        b[i] = c.nb1;
+        b[filters + i] = c.nb2;
+        a[i] = c.na1;
+        a[filters + i] = c.na2;
+        xs[i] = h.x1;
+        xs[filters + i] = h.x2;
+        ys[i] = h.y1;
+        ys[filters + i] = h.y2;
       }
+      nb0 = std::bit_cast<KV_Four_Lanes>(b0);
+      nb = std::bit_cast<History>(b);
+      na = std::bit_cast<History>(a);
+      x = std::bit_cast<History>(xs);
+      y = std::bit_cast<History>(ys);
     }
 
-    [[gnu::always_inline]] void store(Histories& up, Histories& down) const {
+    [[gnu::always_inline]] void store(KV_LowPass_BiQuad_History* up, KV_LowPass_BiQuad_History* down) const {
       for (unsigned i = 0; i < filters; ++i)
-        (i < Channels ? up[i] : down[i - Channels]) = {y[i], y[filters + i], x[i], x[filters + i]};
+        (i < C ? up[i] : down[i - C]) = {y[i], y[filters + i], x[i], x[filters + i]};
     }
 
     [[gnu::always_inline]] KV_Four_Lanes step(KV_Four_Lanes in) {
@@ -222,7 +231,7 @@ class KV_Ladder_Oversampler {
     }
 
     [[gnu::always_inline]] static Mask interpolation_lanes() {
-      if constexpr (Channels == 1) {
+      if constexpr (C == 1) {
         return Mask{-1, 0, -1, 0};
       } else {
         return Mask{-1, -1, 0, 0, -1, -1, 0, 0};
@@ -232,7 +241,7 @@ class KV_Ladder_Oversampler {
       return __builtin_shufflevector(v, v, 0, 1, 2, 3);
     }
     [[gnu::always_inline]] static KV_Four_Lanes older(History v) {
-      if constexpr (Channels == 1) {
+      if constexpr (C == 1) {
         return __builtin_shufflevector(v, v, 2, 3, 2, 3);
       } else {
         return __builtin_shufflevector(v, v, 4, 5, 6, 7);
@@ -240,16 +249,16 @@ class KV_Ladder_Oversampler {
     }
     // The lanes of the newest one step before and the older ones above.
     [[gnu::always_inline]] static History join(KV_Four_Lanes newest, KV_Four_Lanes older) {
-      if constexpr (Channels == 1) {
+      if constexpr (C == 1) {
         return __builtin_shufflevector(newest, older, 0, 1, 4, 5);
       } else {
         return __builtin_shufflevector(newest, older, 0, 1, 2, 3, 4, 5, 6, 7);
       }
     }
 
-    KV_Four_Lanes nb0{};
-    History nb{}, na{};  // nb1 then nb2, na1 then na2
-    History x{}, y{};
+    KV_Four_Lanes nb0;
+    History nb, na;  // nb1 then nb2, na1 then na2
+    History x, y;
   };
 
   // Steps t = 0 to sub_samples + N - 2. Only steps N - 1 to sub_samples - 1 have
