@@ -10,8 +10,10 @@
 
 namespace {
 
-// Stage j works on sub-sample t - 3 j in step t.
-constexpr unsigned skew = 3;
+// Stage j works on sub-sample t - 1 - 4 j in step t. Four steps keep the path
+// across the stages off the pace; more outputs in flight than that would no
+// longer fit in the registers.
+constexpr unsigned skew = 4;
 
 }  // namespace
 

@@ -6,9 +6,9 @@
 // one vector operation updates the same band of every stage of every channel.
 // Lane by lane the arithmetic is the scalar stage's, to the bit.
 //
-// Values has 4 lanes for Mono and 8 for Stereo: one AVX register, or two SSE
-// registers on processors without AVX. Unused lanes (stages N to 3) run on
-// whatever reaches them and are never read.
+// Values has 4 lanes per channel: one SSE register for one channel, one AVX
+// register for two. Unused lanes (stages N to 3) run on whatever reaches them
+// and are never read.
 
 #include <array>
 #include <bit>

@@ -8,10 +8,10 @@
 // histories of every channel, so that a block loop can keep them in registers.
 //
 // The N stages of a block run skewed: in step t, stage j works on sub-sample
-// t - skew j. Stages hold separate state, so every stage sees exactly the
-// sub-samples it would see running each one through stages 1 to N in turn, in
-// the same order; but the N recurrences no longer wait on one another, and the
-// processor overlaps them.
+// t - j (run) or t - 1 - skew j (run_lanes). Stages hold separate state, so
+// every stage sees exactly the sub-samples it would see running each one
+// through stages 1 to N in turn, in the same order; but the N recurrences no
+// longer wait on one another, and the processor overlaps them.
 
 #include <array>
 #include <bit>
@@ -108,9 +108,9 @@ class KV_Ladder_Oversampler {
   }
 
   // Packed stages of the channels first to first + C - 1, C = Lanes::channels,
-  // in place on io[0] to io[C - 1]: in each step, lanes.step(in) (or lanes.step(in, from, to) while the chain fills and
-  // drains, with stages from to to - 1 at work) runs every stage on its input
-  // and returns their outputs.
+  // in place on io[0] to io[C - 1]: in each step, lanes.step(in) (or
+  // lanes.step(in, from, to) while the chain fills and drains, with stages from
+  // to to - 1 at work) runs every stage on its input and returns their outputs.
   //
   // In step t, stage j works on sub-sample t - 1 - skew j: its input is what
   // stage j - 1 returned skew steps before, so that the long path through the
@@ -127,7 +127,7 @@ class KV_Ladder_Oversampler {
     using Values = typename Lanes::Values;
     const unsigned sub_samples = 2 * n;
     Filter_Lanes<C> filters(interpolation.coefficients(), decimation.coefficients(), &up[first], &down[first]);
-    Values older[skew] = {};     // the stages' outputs of the last skew steps, latest first
+    Values older[skew] = {};       // the stages' outputs of the last skew steps, latest first
     KV_Four_Lanes interpolated{};  // the interpolation filter's output of the step before
     auto step = [&](unsigned t, auto all_active) __attribute__((always_inline)) {
       KV_Four_Lanes in = Lanes::template last_stage<N>(older[skew - 1]);
@@ -224,7 +224,8 @@ class KV_Ladder_Oversampler {
     [[gnu::always_inline]] KV_Four_Lanes step(KV_Four_Lanes in, bool interpolating, bool decimating) {
       const History old_x = x, old_y = y;
       const KV_Four_Lanes out = step(in);
-      const Mask active = (interpolating ? interpolation_lanes() : Mask{}) | (decimating ? ~interpolation_lanes() : Mask{});
+      const Mask active =
+          (interpolating ? interpolation_lanes() : Mask{}) | (decimating ? ~interpolation_lanes() : Mask{});
       x = active ? x : old_x;
       y = active ? y : old_y;
       return out;
@@ -237,9 +238,7 @@ class KV_Ladder_Oversampler {
         return Mask{-1, -1, 0, 0, -1, -1, 0, 0};
       }
     }
-    [[gnu::always_inline]] static KV_Four_Lanes newer(History v) {
-      return __builtin_shufflevector(v, v, 0, 1, 2, 3);
-    }
+    [[gnu::always_inline]] static KV_Four_Lanes newer(History v) { return __builtin_shufflevector(v, v, 0, 1, 2, 3); }
     [[gnu::always_inline]] static KV_Four_Lanes older(History v) {
       if constexpr (C == 1) {
         return __builtin_shufflevector(v, v, 2, 3, 2, 3);
