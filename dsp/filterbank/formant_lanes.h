@@ -131,11 +131,11 @@ class KV_Formant_Lanes {
   // sign of x.
   [[gnu::always_inline]] Values clip(Values x) const {
     constexpr std::int32_t sign = std::bit_cast<std::int32_t>(0x80000000u);
-    const Mask bits = std::bit_cast<Mask>(x);
-    const Values magnitude = std::bit_cast<Values>(bits & ~sign);
+    const Mask bits = __builtin_bit_cast(Mask, x);
+    const Values magnitude = __builtin_bit_cast(Values, bits & ~sign);
     const Values m = knee < magnitude ? knee : magnitude;  // std::min(|x|, knee)
     const Values y = ((a * m + b) * m + c3) * m;
-    return std::bit_cast<Values>((std::bit_cast<Mask>(y) & ~sign) | (bits & sign));
+    return __builtin_bit_cast(Values, (__builtin_bit_cast(Mask, y) & ~sign) | (bits & sign));
   }
 
   [[gnu::always_inline]] Values taps() const {

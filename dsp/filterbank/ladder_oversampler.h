@@ -14,7 +14,6 @@
 // longer wait on one another, and the processor overlaps them.
 
 #include <array>
-#include <bit>
 #include <type_traits>
 
 #include "core/lowpass_biquad.h"
@@ -199,11 +198,11 @@ class KV_Ladder_Oversampler {
         ys[i] = h.y1;
         ys[filters + i] = h.y2;
       }
-      nb0 = std::bit_cast<KV_Four_Lanes>(b0);
-      nb = std::bit_cast<History>(b);
-      na = std::bit_cast<History>(a);
-      x = std::bit_cast<History>(xs);
-      y = std::bit_cast<History>(ys);
+      nb0 = __builtin_bit_cast(KV_Four_Lanes, b0);
+      nb = __builtin_bit_cast(History, b);
+      na = __builtin_bit_cast(History, a);
+      x = __builtin_bit_cast(History, xs);
+      y = __builtin_bit_cast(History, ys);
     }
 
     [[gnu::always_inline]] void store(KV_LowPass_BiQuad_History* up, KV_LowPass_BiQuad_History* down) const {
