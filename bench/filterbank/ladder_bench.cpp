@@ -99,7 +99,7 @@ KV_BENCH_LADDER(KV_Two_Stage_Nonlinear_LPFormant_Ladder_Effect);
 KV_BENCH_LADDER(KV_Three_Stage_Nonlinear_LPFormant_Ladder_Effect);
 KV_BENCH_LADDER(KV_Four_Stage_Nonlinear_LPFormant_Ladder_Effect);
 
-#define KV_BENCH_BASELINE(NAME)                        \
+#define KV_BENCH_BASELINE(NAME)                                                   \
   BENCHMARK_TEMPLATE(Mono, NAME##_Mono, true)->Name("MonoBaseline<" #NAME ">"); \
   BENCHMARK_TEMPLATE(Stereo, NAME##_Stereo, true)->Name("StereoBaseline<" #NAME ">")
 
