@@ -1,6 +1,7 @@
 // Cost of every ladder and formant ladder, Mono and Stereo, in ns per sample and
 // channel over 512-frame blocks of noise at 48 kHz. Denormals are flushed, as
-// the render entry does.
+// the render entry does. The formant ladders run on the best instructions the
+// processor has; the *Baseline runs force the build's baseline (SSE2 on x86-64).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -39,10 +40,11 @@ void per_sample_and_channel(benchmark::State& state, unsigned channels) {
       static_cast<double>(kFrames * channels), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-template <class Ladder>
+template <class Ladder, bool baseline = false>
 void Mono(benchmark::State& state) {
   flush_denormals();
   Ladder ladder(kT);
+  if constexpr (baseline) ladder.use_instruction_set(KV_Instruction_Set::baseline);
   ladder.set_resonance(0.8f);
   const auto input = noise();
   auto io = input;
@@ -54,10 +56,11 @@ void Mono(benchmark::State& state) {
   per_sample_and_channel(state, 1);
 }
 
-template <class Ladder>
+template <class Ladder, bool baseline = false>
 void Stereo(benchmark::State& state) {
   flush_denormals();
   Ladder ladder(kT);
+  if constexpr (baseline) ladder.use_instruction_set(KV_Instruction_Set::baseline);
   ladder.set_resonance(0.8f);
   const auto input = noise();
   auto left = input, right = input;
@@ -95,5 +98,12 @@ KV_BENCH_LADDER(KV_One_Stage_Nonlinear_LPFormant_Ladder_Effect);
 KV_BENCH_LADDER(KV_Two_Stage_Nonlinear_LPFormant_Ladder_Effect);
 KV_BENCH_LADDER(KV_Three_Stage_Nonlinear_LPFormant_Ladder_Effect);
 KV_BENCH_LADDER(KV_Four_Stage_Nonlinear_LPFormant_Ladder_Effect);
+
+#define KV_BENCH_BASELINE(NAME)                                                   \
+  BENCHMARK_TEMPLATE(Mono, NAME##_Mono, true)->Name("MonoBaseline<" #NAME ">"); \
+  BENCHMARK_TEMPLATE(Stereo, NAME##_Stereo, true)->Name("StereoBaseline<" #NAME ">")
+
+KV_BENCH_BASELINE(KV_Four_Stage_Nonlinear_Formant_Ladder_Effect);
+KV_BENCH_BASELINE(KV_Four_Stage_Nonlinear_LPFormant_Ladder_Effect);
 
 }  // namespace

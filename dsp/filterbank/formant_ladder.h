@@ -9,27 +9,11 @@
 
 #include "core/lowpass_biquad.h"
 #include "formant_pass_effect.h"
+#include "formant_stage.h"
+#include "instruction_set.h"
 #include "ladder_coefficients.h"
 #include "ladder_core.h"
 #include "ladder_kind.h"
-#include "ladder_stage.h"
-
-enum class KV_Formant_Tap { band_pass, low_pass };
-
-// The three bands of one formant stage side by side, band k in lane k (lane 3
-// idles with a zero coefficient), so that each step updates all three at once.
-// Lane by lane the arithmetic is the scalar stage's, to the bit.
-struct KV_Formant_Stage {
-  using Bands = float __attribute__((vector_size(16)));
-  Bands low{}, band{}, high{};
-
-  void step(float v, Bands f, float d) {
-    low = low + f * band;
-    high = (v - low) - d * band;
-    band = high * f + band;
-  }
-  KV_Ladder_Stage get(unsigned k) const { return {low[k], band[k], high[k]}; }
-};
 
 // What every formant ladder of one channel layout holds. Channels is 1 or 2.
 template <class Formant_Pass, class BiQuad, unsigned Channels>
@@ -45,6 +29,11 @@ class KV_Formant_Ladder_Base
   void set_formant_3(float hz) override { this->c.set_formant(2, hz); }
   void set_saturation(float shape, float knee, float gain) { this->c.clipper.set(shape, knee, gain); }
 
+  // Runs the blocks with set where the processor has it, else with the
+  // baseline; a ladder starts on the best one available.
+  void use_instruction_set(KV_Instruction_Set set) { instruction_set = kv_available_instruction_set(set); }
+  KV_Instruction_Set get_instruction_set() const { return instruction_set; }
+
   KV_Ladder_Stage band(unsigned channel, unsigned s, unsigned k) const { return this->stages[channel][s].get(k); }
 
  protected:
@@ -52,36 +41,33 @@ class KV_Formant_Ladder_Base
 
   template <KV_Formant_Tap tap, unsigned N>
   void run(float* io, unsigned n) {
-    const Kernel k(this->c);
-    this->template run_chain<N>(io, n, [&k](unsigned s, float w, auto& st) { return run_stage<tap>(s, w, st, k); });
+    float* const channels[] = {io};
+    run_with_best<tap, N>(channels, n);
   }
 
   template <KV_Formant_Tap tap, unsigned N>
   void run(float* left, float* right, unsigned n) {
-    const Kernel k(this->c);
-    this->template run_chain<N>(left, right, n,
-                                [&k](unsigned s, float w, auto& st) { return run_stage<tap>(s, w, st, k); });
+    float* const channels[] = {left, right};
+    run_with_best<tap, N>(channels, n);
   }
 
  private:
-  // What the step reads, gathered for the block in a local copy, which the
-  // caller's buffer cannot alias.
-  struct Kernel {
-    explicit Kernel(const KV_Formant_Coefficients& c)
-        : f{c.coefficient[0], c.coefficient[1], c.coefficient[2], 0.0f}, damping(c.damping), clipper(c.clipper) {}
-    KV_Formant_Stage::Bands f;
-    float damping;
-    KV_Soft_Clipper clipper;
-  };
+  // Runs n samples in place on the channels io[0] to io[Channels - 1] with the
+  // chosen instructions. Defined, for every tap and stage count, in
+  // formant_ladder.cpp.
+  template <KV_Formant_Tap tap, unsigned N>
+  void run_with_best(float* const* io, unsigned n);
 
-  // Stage s (0 to N - 1) on its input w, saturated: stage 1 alone follows the
-  // resonance. Returns the stage's tap.
-  template <KV_Formant_Tap tap>
-  static float run_stage(unsigned s, float w, typename Core::Stages& st, const Kernel& k) {
-    st[s].step(k.clipper.clip(w), k.f, s == 0 ? k.damping : 1.0f);
-    const float first = tap == KV_Formant_Tap::band_pass ? st[s].band[0] : st[s].low[0];
-    return (first + st[s].band[1]) + st[s].band[2];
-  }
+#if KV_HAS_AVX2_PATH
+  template <KV_Formant_Tap tap, unsigned N>
+  void run_avx2(float* const* io, unsigned n);
+#endif
+  template <KV_Formant_Tap tap, unsigned N>
+  void run_baseline(float* const* io, unsigned n);
+  template <unsigned C, KV_Formant_Tap tap, unsigned N>
+  void run_block(float* const* io, unsigned n, unsigned first);
+
+  KV_Instruction_Set instruction_set = kv_best_instruction_set();
 };
 
 using KV_Formant_Ladder_Base_Mono = KV_Formant_Ladder_Base<KV_Formant_Pass_Effect_Mono, KV_LowPass_BiQuad_Mono, 1>;

@@ -28,7 +28,7 @@ class KV_Ladder_Core : public Pass {
   float soft_clip(float x) const { return c.clipper.clip(x); }
 
   const Coefficients& coefficients() const { return c; }
-  const KV_Ladder_Oversampler<BiQuad>& get_oversampler() const { return oversampler; }
+  const KV_Ladder_Oversampler<BiQuad, Channels>& get_oversampler() const { return oversampler; }
 
  protected:
   using Stages = std::array<Stage, max_stages>;
@@ -54,6 +54,14 @@ class KV_Ladder_Core : public Pass {
     stages = st;
   }
 
+  // Runs n samples in place through N packed stages of the channels first to
+  // first + Lanes::channels - 1, on io[0] and up; see
+  // KV_Ladder_Oversampler::run_lanes.
+  template <unsigned N, unsigned skew, class Lanes>
+  [[gnu::always_inline]] void run_lanes(float* const* io, unsigned n, Lanes& lanes, unsigned first) {
+    oversampler.template run_lanes<N, skew>(io, n, lanes, first);
+  }
+
   Coefficients c;
   std::array<Stages, Channels> stages{};
 
@@ -68,5 +76,5 @@ class KV_Ladder_Core : public Pass {
     return this->oversampled_period;
   }
 
-  KV_Ladder_Oversampler<BiQuad> oversampler;
+  KV_Ladder_Oversampler<BiQuad, Channels> oversampler;
 };
