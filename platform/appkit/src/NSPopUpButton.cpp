@@ -241,7 +241,7 @@ void NSMatrix::keyDown(NSEvent* event)
     // Left and right arrows (as the X11 layer reports them) step the selected column.
     const std::string& c = event->characters();
     NSInteger step = c == "\xEF\x9C\x82" ? -1 : (c == "\xEF\x9C\x83" ? 1 : 0);
-    if (step == 0 || !isEnabled() || columns_ == 0) {
+    if (step == 0 || !isEnabled() || cells_.empty()) {
         NSControl::keyDown(event);
         return;
     }
