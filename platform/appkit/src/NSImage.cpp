@@ -27,8 +27,6 @@ cairo_surface_t* newSurface(int w, int h)
     }
     return s;
 }
-
-thread_local std::vector<std::shared_ptr<NSImage>> focusStack;
 }
 
 NSImage::NSImage(NSSize size) : size_(size)
