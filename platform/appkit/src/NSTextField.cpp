@@ -52,9 +52,6 @@ void NSTextField::setEnabled(bool enabled)
 
 std::string NSTextField::editedText() const { return editing_ ? text_ : stringValue(); }
 
-std::string NSTextField::stringValue() const { return NSControl::stringValue(); }
-double NSTextField::doubleValue() const { return NSControl::doubleValue(); }
-
 void NSTextField::setObjectValue(std::shared_ptr<NSObject> value)
 {
     // A value set from code replaces what was being typed.
@@ -64,8 +61,6 @@ void NSTextField::setObjectValue(std::shared_ptr<NSObject> value)
         allSelected_ = true;
     }
 }
-
-void NSTextField::setStringValue(const std::string& text) { NSControl::setStringValue(text); }
 
 void NSTextField::beginEditing()
 {
