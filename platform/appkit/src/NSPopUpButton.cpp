@@ -145,7 +145,7 @@ void NSPopUpButton::drawRect(NSRect)
     NSRect b = bounds();
     kv::fillRect(b, NSColor::controlColor());
     kv::strokeRect(b, NSColor::darkGrayColor(), 1);
-    kv::drawLabel(kv::validUTF8(titleOfSelectedItem()), NSInsetRect(b, 6, 0), font(),
+    kv::drawLabel(titleOfSelectedItem(), NSInsetRect(b, 6, 0), font(),
                   isEnabled() ? NSColor::controlTextColor() : NSColor::grayColor(), NSLeftTextAlignment);
     // The arrows that mark a pop-up.
     NSGraphicsContext::saveGraphicsState();
@@ -264,7 +264,7 @@ void NSMatrix::drawRect(NSRect)
                                       NSMaxY(b) - static_cast<CGFloat>(r + 1) * size.height, size.width, size.height);
             kv::fillRect(frame, cell->state() ? NSColor::lightGrayColor() : NSColor::controlColor());
             kv::strokeRect(frame, NSColor::darkGrayColor(), 1);
-            kv::drawLabel(kv::validUTF8(cell->title()), frame, font(), NSColor::controlTextColor(),
+            kv::drawLabel(cell->title(), frame, font(), NSColor::controlTextColor(),
                           NSCenterTextAlignment);
         }
     }

@@ -170,7 +170,7 @@ void NSTextField::drawRect(NSRect)
     if (bordered_)
         kv::strokeRect(b, NSColor::grayColor(), 1);
     NSRect inner = NSInsetRect(b, 3, 1);
-    std::string shown = kv::validUTF8(editedText());
+    std::string shown = editedText();
     NSDictionary attributes({{NSFontAttributeName, font()}});
     if (editing_ && allSelected_ && !shown.empty()) {
         NSString text(shown);
