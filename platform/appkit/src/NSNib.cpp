@@ -30,34 +30,35 @@ const NSClassRegistry::Entry* NSClassRegistry::find(const std::string& name) con
     return nullptr;
 }
 
-const NSClassRegistry::Outlet* NSClassRegistry::findOutlet(const std::string& className, const std::string& outlet) const
+namespace {
+// The first member under the name that a class or one of its superclasses
+// has; the walk is bounded, so that a loop of superclasses ends.
+template <class Member>
+const Member* findInHierarchy(const NSClassRegistry& registry, const std::string& className,
+                              std::map<std::string, Member> NSClassRegistry::Entry::*members, const std::string& name)
 {
-    std::string name = className;
-    for (int depth = 0; depth < 64 && !name.empty(); ++depth) {
-        const Entry* entry = find(name);
+    std::string current = className;
+    for (int depth = 0; depth < 64 && !current.empty(); ++depth) {
+        const NSClassRegistry::Entry* entry = registry.find(current);
         if (!entry)
             return nullptr;
-        auto found = entry->outlets.find(outlet);
-        if (found != entry->outlets.end())
+        auto found = (entry->*members).find(name);
+        if (found != (entry->*members).end())
             return &found->second;
-        name = entry->superclass;
+        current = entry->superclass;
     }
     return nullptr;
+}
+}
+
+const NSClassRegistry::Outlet* NSClassRegistry::findOutlet(const std::string& className, const std::string& outlet) const
+{
+    return findInHierarchy(*this, className, &Entry::outlets, outlet);
 }
 
 const SEL* NSClassRegistry::findAction(const std::string& className, const std::string& action) const
 {
-    std::string name = className;
-    for (int depth = 0; depth < 64 && !name.empty(); ++depth) {
-        const Entry* entry = find(name);
-        if (!entry)
-            return nullptr;
-        auto found = entry->actions.find(action);
-        if (found != entry->actions.end())
-            return &found->second;
-        name = entry->superclass;
-    }
-    return nullptr;
+    return findInHierarchy(*this, className, &Entry::actions, action);
 }
 
 NSClassRegistry& NSClassRegistry::standard()
