@@ -199,7 +199,7 @@ private:
         if (d.contains("id")) {
             if (!d["id"].is_string() || d["id"].get<std::string>() == "owner")
                 fail("bad object id");
-            if (!ids_.emplace(d["id"].get<std::string>(), object.get()).second)
+            if (!ids_.emplace(d["id"].get<std::string>(), created_.size()).second)
                 fail("duplicate object id \"" + d["id"].get<std::string>() + "\"");
         }
         created_.push_back({object, className, &d});
@@ -439,10 +439,9 @@ private:
         auto found = ids_.find(id);
         if (found == ids_.end())
             fail("unknown object \"" + id + "\"");
-        for (const Created& c : created_)
-            if (c.object.get() == found->second)
-                *className = c.className;
-        return found->second;
+        const Created& object = created_[found->second];
+        *className = object.className;
+        return object.object.get();
     }
 
     void plan(const std::string& className, NSObject* self, const json& outlets,
@@ -486,7 +485,7 @@ private:
     NSBundle& bundle_;
     NSObject* owner_;
     std::string ownerClass_;
-    std::map<std::string, NSObject*> ids_;
+    std::map<std::string, size_t> ids_;  // index into created_
     std::vector<Created> created_;
 };
 
