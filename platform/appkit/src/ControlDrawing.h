@@ -6,11 +6,11 @@
 #include <AppKit/NSParagraphStyle.h>
 #include <Foundation/NSGeometry.h>
 
+#include <cairo.h>
 #include <cmath>
 
 namespace kv {
-// The cairo_operator_t of a compositing operation.
-int cairoOperatorFor(NSCompositingOperation op);
+cairo_operator_t cairoOperatorFor(NSCompositingOperation op);
 // One line of text, vertically centred in the rectangle.
 void drawLabel(const std::string& text, NSRect rect, const std::shared_ptr<NSFont>& font,
                const std::shared_ptr<NSColor>& color, NSTextAlignment alignment);

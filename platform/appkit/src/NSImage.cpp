@@ -165,7 +165,7 @@ void NSImage::drawInRect(NSRect rect, NSRect fromRect, NSCompositingOperation op
         cairo_paint(cr);
     } else {
         cairo_set_source(cr, pattern);
-        cairo_set_operator(cr, static_cast<cairo_operator_t>(kv::cairoOperatorFor(op)));
+        cairo_set_operator(cr, kv::cairoOperatorFor(op));
         cairo_paint_with_alpha(cr, fraction);
     }
     cairo_restore(cr);
