@@ -27,6 +27,16 @@ cairo_surface_t* newSurface(int w, int h)
     }
     return s;
 }
+
+// Replaces the pixels of one surface by those of another, from the top left.
+void copyPixels(cairo_surface_t* from, cairo_surface_t* to)
+{
+    cairo_t* cr = cairo_create(to);
+    cairo_set_source_surface(cr, from, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+}
 }
 
 NSImage::NSImage(NSSize size) : size_(size)
@@ -61,11 +71,7 @@ std::shared_ptr<NSImage> NSImage::imageWithContentsOfFile(const std::string& pat
         cairo_surface_destroy(loaded);
         return nullptr;
     }
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_surface(cr, loaded, 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    copyPixels(loaded, surface);
     cairo_surface_destroy(loaded);
     return std::shared_ptr<NSImage>(new NSImage(surface, NSMakeSize(w, h)));
 }
@@ -76,11 +82,7 @@ std::shared_ptr<NSImage> NSImage::imageWithBitmap(const NSBitmapImageRep& rep)
     cairo_surface_t* surface = newSurface(w, h);
     if (!surface)
         return nullptr;
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_surface(cr, rep.surface(), 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    copyPixels(rep.surface(), surface);
     return std::shared_ptr<NSImage>(new NSImage(surface, NSMakeSize(w, h)));
 }
 
@@ -189,11 +191,7 @@ std::shared_ptr<NSBitmapImageRep> NSImage::bitmap() const
         return nullptr;
     auto rep = std::make_shared<NSBitmapImageRep>(cairo_image_surface_get_width(surface_),
                                                   cairo_image_surface_get_height(surface_));
-    cairo_t* cr = cairo_create(rep->surface());
-    cairo_set_source_surface(cr, surface_, 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    copyPixels(surface_, rep->surface());
     return rep;
 }
 
