@@ -4,6 +4,7 @@
 #include <Foundation/NSString.h>
 
 #include "ControlDrawing.h"
+#include "UTF8Text.h"
 
 NSTextField::NSTextField(NSRect frame)
     : NSControl(frame), textColor_(NSColor::controlTextColor()), backgroundColor_(NSColor::textBackgroundColor())
