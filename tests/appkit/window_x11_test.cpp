@@ -174,21 +174,28 @@ TEST(X11Window, PopUpMenusRunModallyInTheirOwnWindow)
     auto window = std::make_shared<NSWindow>(NSMakeRect(0, 380, 200, 100), NSBorderlessWindowMask,
                                              NSBackingStoreBuffered, false);
     auto popUp = std::make_shared<NSPopUpButton>(NSMakeRect(10, 40, 120, 20));
-    popUp->addItemsWithTitles({"Lowpass", "Bandpass", "Highpass"});
+    popUp->addItemsWithTitles({"Lowpass", "Band\xffpass", "Highpass"});  // one title is not UTF-8
     window->contentView()->addSubview(popUp);
     window->makeKeyAndOrderFront(nullptr);
 
     // Another client plays the user: it waits for the menu (120 x 3 rows of 18)
-    // and clicks its third row.
+    // to be drawn down to its grey bottom edge, and clicks its third row.
     pid_t user = fork();
     ASSERT_GE(user, 0);
     if (user == 0) {
         Display* d = XOpenDisplay(server.display.c_str());
         for (int i = 0; d && i < 2500; ++i, usleep(2000)) {
             if (Window menu = findWindow(d, 120, 54)) {
+                bool drawn = false;
+                for (int j = 0; j < 250 && !drawn; ++j, usleep(2000)) {
+                    XImage* image = XGetImage(d, menu, 60, 53, 1, 1, AllPlanes, ZPixmap);
+                    unsigned long blue = XGetPixel(image, 0, 0) & 0xff;
+                    XDestroyImage(image);
+                    drawn = blue > 0x60 && blue < 0xa0;
+                }
                 click(d, menu, 40, 2 * 18 + 9);
                 XCloseDisplay(d);
-                _exit(0);
+                _exit(drawn ? 0 : 2);
             }
         }
         _exit(1);
@@ -198,7 +205,7 @@ TEST(X11Window, PopUpMenusRunModallyInTheirOwnWindow)
     alarm(0);
     int status = 0;
     waitpid(user, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the user saw " << WEXITSTATUS(status);
     EXPECT_EQ(popUp->titleOfSelectedItem(), "Highpass");
 
     window->close();

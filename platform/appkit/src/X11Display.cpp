@@ -9,6 +9,7 @@
 #include <AppKit/NSView.h>
 #include <AppKit/NSWindow.h>
 
+#include "UTF8Text.h"
 #include "WindowBackend.h"
 
 #include <X11/Xlib.h>
@@ -372,7 +373,8 @@ void drawMenu(cairo_t* cr, const NSMenu& menu, int width, NSInteger highlighted)
             cairo_set_source_rgb(cr, shade, shade, shade);
         }
         cairo_move_to(cr, 8, top + 13);
-        cairo_show_text(cr, menu.itemAtIndex(i)->title().c_str());
+        // A title that is not UTF-8 would put the context in error and end all drawing of the menu.
+        cairo_show_text(cr, kv::validUTF8(menu.itemAtIndex(i)->title()).c_str());
     }
     cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
     cairo_set_line_width(cr, 1);
