@@ -101,31 +101,48 @@ void click(Display* d, Window target, int x, int y, unsigned button = Button1)
     XFlush(d);
 }
 
-unsigned long pixelOnScreen(Display* d, int x, int y)
+unsigned long pixelOf(Display* d, Window w, int x, int y)
 {
-    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+    XImage* image = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
     unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
     XDestroyImage(image);
     return pixel;
 }
+
+unsigned long pixelOnScreen(Display* d, int x, int y) { return pixelOf(d, DefaultRootWindow(d), x, y); }
+
+// The application on a display of its own, with a borderless window (so that
+// it sits exactly where it was asked to: there is no window manager here).
+struct X11Window : ::testing::Test {
+    Xvfb server;
+    NSApplication* app = NSApplication::sharedApplication();
+    std::shared_ptr<NSWindow> window;
+    void SetUp() override
+    {
+        if (server.display.empty())
+            GTEST_SKIP() << "Xvfb is not available";
+        setenv("DISPLAY", server.display.c_str(), 1);
+        ASSERT_TRUE(app->openDisplay());
+        window = std::make_shared<NSWindow>(NSMakeRect(0, 380, 200, 100), NSBorderlessWindowMask,
+                                            NSBackingStoreBuffered, false);
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->close();
+        window.reset();
+        app->closeDisplay();
+    }
+};
 }
 
-TEST(X11Window, ShowsTheViewTreeTakesMouseInputAndRedrawsWhatIsDirty)
+TEST_F(X11Window, ShowsTheViewTreeTakesMouseInputAndRedrawsWhatIsDirty)
 {
-    Xvfb server;
-    if (server.display.empty())
-        GTEST_SKIP() << "Xvfb is not available";
-    setenv("DISPLAY", server.display.c_str(), 1);
-    NSApplication* app = NSApplication::sharedApplication();
-    ASSERT_TRUE(app->openDisplay());
     Display* probe = XOpenDisplay(server.display.c_str());
     ASSERT_TRUE(probe);
 
     NSRect screen = NSScreen::mainScreen()->frame();
     EXPECT_EQ(screen.size, NSMakeSize(640, 480));
-    // Borderless, so that the window sits exactly where it was asked to (no window manager here).
-    auto window = std::make_shared<NSWindow>(NSMakeRect(0, 380, 200, 100), NSBorderlessWindowMask,
-                                             NSBackingStoreBuffered, false);
     auto view = std::make_shared<ClickView>(NSMakeRect(0, 0, 200, 100));
     window->setContentView(view);
     window->makeKeyAndOrderFront(nullptr);
@@ -156,23 +173,11 @@ TEST(X11Window, ShowsTheViewTreeTakesMouseInputAndRedrawsWhatIsDirty)
     XSendEvent(probe, target, False, KeyPressMask, &key);
     XFlush(probe);
     EXPECT_TRUE(pumpUntil([&] { return view->typed == "5" && view->scrolled == 1; }));
-
-    window->close();
-    window.reset();
-    app->closeDisplay();
     XCloseDisplay(probe);
 }
 
-TEST(X11Window, PopUpMenusRunModallyInTheirOwnWindow)
+TEST_F(X11Window, PopUpMenusRunModallyInTheirOwnWindow)
 {
-    Xvfb server;
-    if (server.display.empty())
-        GTEST_SKIP() << "Xvfb is not available";
-    setenv("DISPLAY", server.display.c_str(), 1);
-    NSApplication* app = NSApplication::sharedApplication();
-    ASSERT_TRUE(app->openDisplay());
-    auto window = std::make_shared<NSWindow>(NSMakeRect(0, 380, 200, 100), NSBorderlessWindowMask,
-                                             NSBackingStoreBuffered, false);
     auto popUp = std::make_shared<NSPopUpButton>(NSMakeRect(10, 40, 120, 20));
     popUp->addItemsWithTitles({"Lowpass", "Band\xffpass", "Highpass"});  // one title is not UTF-8
     window->contentView()->addSubview(popUp);
@@ -188,9 +193,7 @@ TEST(X11Window, PopUpMenusRunModallyInTheirOwnWindow)
             if (Window menu = findWindow(d, 120, 54)) {
                 bool drawn = false;
                 for (int j = 0; j < 250 && !drawn; ++j, usleep(2000)) {
-                    XImage* image = XGetImage(d, menu, 60, 53, 1, 1, AllPlanes, ZPixmap);
-                    unsigned long blue = XGetPixel(image, 0, 0) & 0xff;
-                    XDestroyImage(image);
+                    unsigned long blue = pixelOf(d, menu, 60, 53) & 0xff;
                     drawn = blue > 0x60 && blue < 0xa0;
                 }
                 click(d, menu, 40, 2 * 18 + 9);
@@ -207,8 +210,4 @@ TEST(X11Window, PopUpMenusRunModallyInTheirOwnWindow)
     waitpid(user, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the user saw " << WEXITSTATUS(status);
     EXPECT_EQ(popUp->titleOfSelectedItem(), "Highpass");
-
-    window->close();
-    window.reset();
-    app->closeDisplay();
 }
