@@ -211,3 +211,13 @@ TEST_F(X11Window, PopUpMenusRunModallyInTheirOwnWindow)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the user saw " << WEXITSTATUS(status);
     EXPECT_EQ(popUp->titleOfSelectedItem(), "Highpass");
 }
+
+TEST_F(X11Window, AWindowMayOutliveTheDisplayItWasShownOn)
+{
+    window->makeKeyAndOrderFront(nullptr);
+    app->closeDisplay();
+    window->setTitle("headless now");
+    window->display();
+    window->close();
+    window.reset();
+}
