@@ -3,7 +3,9 @@
 #include "TestSupport.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 // Last: Xlib defines macros (None, Bool) that clash with names in the headers above.
@@ -45,8 +47,17 @@ struct Xvfb {
         int ready[2];
         if (pipe(ready) != 0)
             return;
+        pid_t parent = getpid();
         pid = fork();
         if (pid == 0) {
+            // The server dies with a test that crashes, and keeps off its output,
+            // so that nothing waits on a server nobody stops.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit(127);
+            int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
             close(ready[0]);
             std::string fd = std::to_string(ready[1]);
             execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten",
