@@ -219,4 +219,14 @@ TEST_F(ControlsFixture, MatrixSelectsTheClickedColumnAndSendsItsAction)
     EXPECT_EQ(matrix->cellAtRow(0, 0)->state(), 0);
     matrix->selectCellAtRow(0, 9);
     EXPECT_EQ(matrix->selectedColumn(), -1);
+
+    // The right arrow steps the selection; a matrix without cells has nothing to step to.
+    const std::string right = "\xEF\x9C\x83";
+    type(*window, right);
+    EXPECT_EQ(matrix->selectedColumn(), 0);
+    EXPECT_EQ(target->senders.size(), 2u);
+    matrix->renewRows(0, 8);
+    type(*window, right);
+    EXPECT_EQ(matrix->selectedColumn(), -1);
+    EXPECT_EQ(target->senders.size(), 2u);
 }

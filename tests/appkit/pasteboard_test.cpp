@@ -120,3 +120,13 @@ TEST_F(PasteboardFixture, WithoutARuntimeFolderAPrivateTemporaryFolderIsUsed)
     else
         setenv("TMPDIR", savedTmp.c_str(), 1);
 }
+
+TEST_F(PasteboardFixture, AChangeThatCannotBeStoredIsNotCounted)
+{
+    auto board = NSPasteboard::pasteboardWithName(kName);
+    ASSERT_TRUE(board);
+    std::filesystem::create_directory(board->path());  // a folder where the file belongs: nothing replaces it
+    EXPECT_EQ(board->declareTypes({kType}, nullptr), board->changeCount());
+    NSData data(std::vector<uint8_t>{1});
+    EXPECT_FALSE(board->setData(&data, kType));
+}

@@ -3,7 +3,9 @@
 #include "TestSupport.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 // Last: Xlib defines macros (None, Bool) that clash with names in the headers above.
@@ -45,8 +47,17 @@ struct Xvfb {
         int ready[2];
         if (pipe(ready) != 0)
             return;
+        pid_t parent = getpid();
         pid = fork();
         if (pid == 0) {
+            // The server dies with a test that crashes, and keeps off its output,
+            // so that nothing waits on a server nobody stops.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit(127);
+            int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
             close(ready[0]);
             std::string fd = std::to_string(ready[1]);
             execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten",
@@ -101,31 +112,48 @@ void click(Display* d, Window target, int x, int y, unsigned button = Button1)
     XFlush(d);
 }
 
-unsigned long pixelOnScreen(Display* d, int x, int y)
+unsigned long pixelOf(Display* d, Window w, int x, int y)
 {
-    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+    XImage* image = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
     unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
     XDestroyImage(image);
     return pixel;
 }
+
+unsigned long pixelOnScreen(Display* d, int x, int y) { return pixelOf(d, DefaultRootWindow(d), x, y); }
+
+// The application on a display of its own, with a borderless window (so that
+// it sits exactly where it was asked to: there is no window manager here).
+struct X11Window : ::testing::Test {
+    Xvfb server;
+    NSApplication* app = NSApplication::sharedApplication();
+    std::shared_ptr<NSWindow> window;
+    void SetUp() override
+    {
+        if (server.display.empty())
+            GTEST_SKIP() << "Xvfb is not available";
+        setenv("DISPLAY", server.display.c_str(), 1);
+        ASSERT_TRUE(app->openDisplay());
+        window = std::make_shared<NSWindow>(NSMakeRect(0, 380, 200, 100), NSBorderlessWindowMask,
+                                            NSBackingStoreBuffered, false);
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->close();
+        window.reset();
+        app->closeDisplay();
+    }
+};
 }
 
-TEST(X11Window, ShowsTheViewTreeTakesMouseInputAndRedrawsWhatIsDirty)
+TEST_F(X11Window, ShowsTheViewTreeTakesMouseInputAndRedrawsWhatIsDirty)
 {
-    Xvfb server;
-    if (server.display.empty())
-        GTEST_SKIP() << "Xvfb is not available";
-    setenv("DISPLAY", server.display.c_str(), 1);
-    NSApplication* app = NSApplication::sharedApplication();
-    ASSERT_TRUE(app->openDisplay());
     Display* probe = XOpenDisplay(server.display.c_str());
     ASSERT_TRUE(probe);
 
     NSRect screen = NSScreen::mainScreen()->frame();
     EXPECT_EQ(screen.size, NSMakeSize(640, 480));
-    // Borderless, so that the window sits exactly where it was asked to (no window manager here).
-    auto window = std::make_shared<NSWindow>(NSMakeRect(0, 380, 200, 100), NSBorderlessWindowMask,
-                                             NSBackingStoreBuffered, false);
     auto view = std::make_shared<ClickView>(NSMakeRect(0, 0, 200, 100));
     window->setContentView(view);
     window->makeKeyAndOrderFront(nullptr);
@@ -156,39 +184,32 @@ TEST(X11Window, ShowsTheViewTreeTakesMouseInputAndRedrawsWhatIsDirty)
     XSendEvent(probe, target, False, KeyPressMask, &key);
     XFlush(probe);
     EXPECT_TRUE(pumpUntil([&] { return view->typed == "5" && view->scrolled == 1; }));
-
-    window->close();
-    window.reset();
-    app->closeDisplay();
     XCloseDisplay(probe);
 }
 
-TEST(X11Window, PopUpMenusRunModallyInTheirOwnWindow)
+TEST_F(X11Window, PopUpMenusRunModallyInTheirOwnWindow)
 {
-    Xvfb server;
-    if (server.display.empty())
-        GTEST_SKIP() << "Xvfb is not available";
-    setenv("DISPLAY", server.display.c_str(), 1);
-    NSApplication* app = NSApplication::sharedApplication();
-    ASSERT_TRUE(app->openDisplay());
-    auto window = std::make_shared<NSWindow>(NSMakeRect(0, 380, 200, 100), NSBorderlessWindowMask,
-                                             NSBackingStoreBuffered, false);
     auto popUp = std::make_shared<NSPopUpButton>(NSMakeRect(10, 40, 120, 20));
-    popUp->addItemsWithTitles({"Lowpass", "Bandpass", "Highpass"});
+    popUp->addItemsWithTitles({"Lowpass", "Band\xffpass", "Highpass"});  // one title is not UTF-8
     window->contentView()->addSubview(popUp);
     window->makeKeyAndOrderFront(nullptr);
 
     // Another client plays the user: it waits for the menu (120 x 3 rows of 18)
-    // and clicks its third row.
+    // to be drawn down to its grey bottom edge, and clicks its third row.
     pid_t user = fork();
     ASSERT_GE(user, 0);
     if (user == 0) {
         Display* d = XOpenDisplay(server.display.c_str());
         for (int i = 0; d && i < 2500; ++i, usleep(2000)) {
             if (Window menu = findWindow(d, 120, 54)) {
+                bool drawn = false;
+                for (int j = 0; j < 250 && !drawn; ++j, usleep(2000)) {
+                    unsigned long blue = pixelOf(d, menu, 60, 53) & 0xff;
+                    drawn = blue > 0x60 && blue < 0xa0;
+                }
                 click(d, menu, 40, 2 * 18 + 9);
                 XCloseDisplay(d);
-                _exit(0);
+                _exit(drawn ? 0 : 2);
             }
         }
         _exit(1);
@@ -198,10 +219,16 @@ TEST(X11Window, PopUpMenusRunModallyInTheirOwnWindow)
     alarm(0);
     int status = 0;
     waitpid(user, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the user saw " << WEXITSTATUS(status);
     EXPECT_EQ(popUp->titleOfSelectedItem(), "Highpass");
+}
 
+TEST_F(X11Window, AWindowMayOutliveTheDisplayItWasShownOn)
+{
+    window->makeKeyAndOrderFront(nullptr);
+    app->closeDisplay();
+    window->setTitle("headless now");
+    window->display();
     window->close();
     window.reset();
-    app->closeDisplay();
 }

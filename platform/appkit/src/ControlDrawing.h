@@ -6,19 +6,16 @@
 #include <AppKit/NSParagraphStyle.h>
 #include <Foundation/NSGeometry.h>
 
+#include <cairo.h>
 #include <cmath>
 
 namespace kv {
-// The cairo_operator_t of a compositing operation.
-int cairoOperatorFor(NSCompositingOperation op);
+cairo_operator_t cairoOperatorFor(NSCompositingOperation op);
 // One line of text, vertically centred in the rectangle.
 void drawLabel(const std::string& text, NSRect rect, const std::shared_ptr<NSFont>& font,
                const std::shared_ptr<NSColor>& color, NSTextAlignment alignment);
 void fillRect(NSRect rect, const std::shared_ptr<NSColor>& color);
 void strokeRect(NSRect rect, const std::shared_ptr<NSColor>& color, CGFloat width);
-// Replaces bytes that are not UTF-8 by '?', so that text from outside always draws.
-std::string validUTF8(const std::string& text);
-bool isValidUTF8(const std::string& text);
 // Whole pixels for a length: at least 1, at most 8192, 1 for NaN.
 inline int pixelExtent(double length)
 {

@@ -4,10 +4,9 @@
 #include <Foundation/NSNumber.h>
 #include <Foundation/NSString.h>
 
-#include "ControlDrawing.h"
+#include "UTF8Text.h"
 
 #include <cstring>
-#include <set>
 
 namespace {
 

@@ -258,7 +258,7 @@ void NSBezierPath::fill() const
     cairo_save(cr);
     addToCairo();
     context->fillColor()->applyAsSource(*context);
-    cairo_set_operator(cr, static_cast<cairo_operator_t>(kv::cairoOperatorFor(context->compositingOperation())));
+    cairo_set_operator(cr, kv::cairoOperatorFor(context->compositingOperation()));
     cairo_set_fill_rule(cr, winding_ == NSEvenOddWindingRule ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     cairo_fill(cr);
     cairo_restore(cr);
@@ -273,7 +273,7 @@ void NSBezierPath::stroke() const
     cairo_save(cr);
     addToCairo();
     context->strokeColor()->applyAsSource(*context);
-    cairo_set_operator(cr, static_cast<cairo_operator_t>(kv::cairoOperatorFor(context->compositingOperation())));
+    cairo_set_operator(cr, kv::cairoOperatorFor(context->compositingOperation()));
     cairo_set_line_width(cr, lineWidth_ > 0 ? lineWidth_ : 0.1);  // width 0 draws the thinnest line
     cairo_set_line_cap(cr, cap_ == NSRoundLineCapStyle    ? CAIRO_LINE_CAP_ROUND
                            : cap_ == NSSquareLineCapStyle ? CAIRO_LINE_CAP_SQUARE

@@ -2,7 +2,6 @@
 #include <AppKit/NSGraphicsContext.h>
 #include <AppKit/NSButton.h>
 #include <AppKit/NSImage.h>
-#include <AppKit/NSImageView.h>
 #include <Foundation/NSString.h>
 
 #include "ControlDrawing.h"
@@ -124,16 +123,4 @@ void NSButton::drawRect(NSRect)
         kv::strokeRect(b, NSColor::darkGrayColor(), 1);
     }
     kv::drawLabel(title_, b, font(), textColor, NSCenterTextAlignment);
-}
-
-void NSImageView::setImage(std::shared_ptr<NSImage> image)
-{
-    image_ = std::move(image);
-    setNeedsDisplay(true);
-}
-
-void NSImageView::drawRect(NSRect)
-{
-    if (image_)
-        image_->drawInRect(bounds(), NSZeroRect, NSCompositeSourceOver, 1.0);
 }

@@ -58,13 +58,7 @@ double NSControl::doubleValue() const
     return 0;
 }
 
-int NSControl::intValue() const
-{
-    double v = doubleValue();
-    if (!(v == v))
-        return 0;
-    return static_cast<int>(std::clamp(v, -2147483648.0, 2147483647.0));
-}
+int NSControl::intValue() const { return kv::saturatingInt(doubleValue()); }
 
 void NSControl::setStringValue(const std::string& text)
 {

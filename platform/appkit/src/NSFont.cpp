@@ -6,7 +6,7 @@
 #include <Foundation/NSDictionary.h>
 #include <Foundation/NSString.h>
 
-#include "ControlDrawing.h"
+#include "UTF8Text.h"
 
 #include <cairo-ft.h>
 #include <cairo.h>

@@ -7,8 +7,9 @@
 
 namespace {
 thread_local std::vector<std::shared_ptr<NSGraphicsContext>> contextStack;
+}
 
-cairo_operator_t cairoOperator(NSCompositingOperation op)
+cairo_operator_t kv::cairoOperatorFor(NSCompositingOperation op)
 {
     switch (op) {
     case NSCompositeClear: return CAIRO_OPERATOR_CLEAR;
@@ -26,11 +27,6 @@ cairo_operator_t cairoOperator(NSCompositingOperation op)
     case NSCompositePlusLighter: return CAIRO_OPERATOR_ADD;
     }
     return CAIRO_OPERATOR_OVER;
-}
-}
-
-namespace kv {
-int cairoOperatorFor(NSCompositingOperation op) { return cairoOperator(op); }
 }
 
 NSGraphicsContext::NSGraphicsContext(cairo_t* cairo) : cairo_(cairo_reference(cairo))
@@ -99,7 +95,7 @@ void NSRectFillUsingOperation(NSRect rect, NSCompositingOperation operation)
     cairo_t* cr = context->cairo();
     cairo_save(cr);
     context->fillColor()->applyAsSource(*context);
-    cairo_set_operator(cr, cairoOperator(operation));
+    cairo_set_operator(cr, kv::cairoOperatorFor(operation));
     cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
     cairo_fill(cr);
     cairo_restore(cr);

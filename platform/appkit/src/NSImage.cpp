@@ -28,7 +28,15 @@ cairo_surface_t* newSurface(int w, int h)
     return s;
 }
 
-thread_local std::vector<std::shared_ptr<NSImage>> focusStack;
+// Replaces the pixels of one surface by those of another, from the top left.
+void copyPixels(cairo_surface_t* from, cairo_surface_t* to)
+{
+    cairo_t* cr = cairo_create(to);
+    cairo_set_source_surface(cr, from, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+}
 }
 
 NSImage::NSImage(NSSize size) : size_(size)
@@ -63,11 +71,7 @@ std::shared_ptr<NSImage> NSImage::imageWithContentsOfFile(const std::string& pat
         cairo_surface_destroy(loaded);
         return nullptr;
     }
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_surface(cr, loaded, 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    copyPixels(loaded, surface);
     cairo_surface_destroy(loaded);
     return std::shared_ptr<NSImage>(new NSImage(surface, NSMakeSize(w, h)));
 }
@@ -78,11 +82,7 @@ std::shared_ptr<NSImage> NSImage::imageWithBitmap(const NSBitmapImageRep& rep)
     cairo_surface_t* surface = newSurface(w, h);
     if (!surface)
         return nullptr;
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_surface(cr, rep.surface(), 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    copyPixels(rep.surface(), surface);
     return std::shared_ptr<NSImage>(new NSImage(surface, NSMakeSize(w, h)));
 }
 
@@ -167,7 +167,7 @@ void NSImage::drawInRect(NSRect rect, NSRect fromRect, NSCompositingOperation op
         cairo_paint(cr);
     } else {
         cairo_set_source(cr, pattern);
-        cairo_set_operator(cr, static_cast<cairo_operator_t>(kv::cairoOperatorFor(op)));
+        cairo_set_operator(cr, kv::cairoOperatorFor(op));
         cairo_paint_with_alpha(cr, fraction);
     }
     cairo_restore(cr);
@@ -191,11 +191,7 @@ std::shared_ptr<NSBitmapImageRep> NSImage::bitmap() const
         return nullptr;
     auto rep = std::make_shared<NSBitmapImageRep>(cairo_image_surface_get_width(surface_),
                                                   cairo_image_surface_get_height(surface_));
-    cairo_t* cr = cairo_create(rep->surface());
-    cairo_set_source_surface(cr, surface_, 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    copyPixels(surface_, rep->surface());
     return rep;
 }
 

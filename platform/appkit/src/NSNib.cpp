@@ -30,34 +30,35 @@ const NSClassRegistry::Entry* NSClassRegistry::find(const std::string& name) con
     return nullptr;
 }
 
-const NSClassRegistry::Outlet* NSClassRegistry::findOutlet(const std::string& className, const std::string& outlet) const
+namespace {
+// The first member under the name that a class or one of its superclasses
+// has; the walk is bounded, so that a loop of superclasses ends.
+template <class Member>
+const Member* findInHierarchy(const NSClassRegistry& registry, const std::string& className,
+                              std::map<std::string, Member> NSClassRegistry::Entry::*members, const std::string& name)
 {
-    std::string name = className;
-    for (int depth = 0; depth < 64 && !name.empty(); ++depth) {
-        const Entry* entry = find(name);
+    std::string current = className;
+    for (int depth = 0; depth < 64 && !current.empty(); ++depth) {
+        const NSClassRegistry::Entry* entry = registry.find(current);
         if (!entry)
             return nullptr;
-        auto found = entry->outlets.find(outlet);
-        if (found != entry->outlets.end())
+        auto found = (entry->*members).find(name);
+        if (found != (entry->*members).end())
             return &found->second;
-        name = entry->superclass;
+        current = entry->superclass;
     }
     return nullptr;
+}
+}
+
+const NSClassRegistry::Outlet* NSClassRegistry::findOutlet(const std::string& className, const std::string& outlet) const
+{
+    return findInHierarchy(*this, className, &Entry::outlets, outlet);
 }
 
 const SEL* NSClassRegistry::findAction(const std::string& className, const std::string& action) const
 {
-    std::string name = className;
-    for (int depth = 0; depth < 64 && !name.empty(); ++depth) {
-        const Entry* entry = find(name);
-        if (!entry)
-            return nullptr;
-        auto found = entry->actions.find(action);
-        if (found != entry->actions.end())
-            return &found->second;
-        name = entry->superclass;
-    }
-    return nullptr;
+    return findInHierarchy(*this, className, &Entry::actions, action);
 }
 
 NSClassRegistry& NSClassRegistry::standard()
@@ -198,7 +199,7 @@ private:
         if (d.contains("id")) {
             if (!d["id"].is_string() || d["id"].get<std::string>() == "owner")
                 fail("bad object id");
-            if (!ids_.emplace(d["id"].get<std::string>(), object.get()).second)
+            if (!ids_.emplace(d["id"].get<std::string>(), created_.size()).second)
                 fail("duplicate object id \"" + d["id"].get<std::string>() + "\"");
         }
         created_.push_back({object, className, &d});
@@ -438,10 +439,9 @@ private:
         auto found = ids_.find(id);
         if (found == ids_.end())
             fail("unknown object \"" + id + "\"");
-        for (const Created& c : created_)
-            if (c.object.get() == found->second)
-                *className = c.className;
-        return found->second;
+        const Created& object = created_[found->second];
+        *className = object.className;
+        return object.object.get();
     }
 
     void plan(const std::string& className, NSObject* self, const json& outlets,
@@ -485,7 +485,7 @@ private:
     NSBundle& bundle_;
     NSObject* owner_;
     std::string ownerClass_;
-    std::map<std::string, NSObject*> ids_;
+    std::map<std::string, size_t> ids_;  // index into created_
     std::vector<Created> created_;
 };
 

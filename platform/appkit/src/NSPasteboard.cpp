@@ -191,6 +191,7 @@ std::shared_ptr<NSPasteboard> NSPasteboard::pasteboardWithName(const std::string
 NSInteger NSPasteboard::declareTypes(const std::vector<std::string>& types, NSObject*)
 {
     Contents contents = load(file_);
+    int64_t unchanged = contents.changeCount;
     contents.changeCount += 1;
     contents.items.clear();
     for (const auto& type : types) {
@@ -202,8 +203,8 @@ NSInteger NSPasteboard::declareTypes(const std::vector<std::string>& types, NSOb
         if (!seen)
             contents.items.push_back({type, false, {}});
     }
-    store(file_, contents);
-    return static_cast<NSInteger>(contents.changeCount);
+    // A change that could not be stored did not happen.
+    return static_cast<NSInteger>(store(file_, contents) ? contents.changeCount : unchanged);
 }
 
 bool NSPasteboard::setData(const NSData* data, const std::string& type)

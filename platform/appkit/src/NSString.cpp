@@ -15,12 +15,4 @@ bool NSString::isEqual(const NSObject* other) const
 
 double NSString::doubleValue() const { return kv::leadingNumber(text_); }
 
-int NSString::intValue() const
-{
-    double v = doubleValue();
-    if (!(v > -2147483648.0))
-        return v != v ? 0 : -2147483647 - 1;
-    if (v > 2147483647.0)
-        return 2147483647;
-    return static_cast<int>(v);
-}
+int NSString::intValue() const { return kv::saturatingInt(doubleValue()); }

@@ -4,6 +4,7 @@
 #include <Foundation/NSString.h>
 
 #include "ControlDrawing.h"
+#include "UTF8Text.h"
 
 NSTextField::NSTextField(NSRect frame)
     : NSControl(frame), textColor_(NSColor::controlTextColor()), backgroundColor_(NSColor::textBackgroundColor())
@@ -52,9 +53,6 @@ void NSTextField::setEnabled(bool enabled)
 
 std::string NSTextField::editedText() const { return editing_ ? text_ : stringValue(); }
 
-std::string NSTextField::stringValue() const { return NSControl::stringValue(); }
-double NSTextField::doubleValue() const { return NSControl::doubleValue(); }
-
 void NSTextField::setObjectValue(std::shared_ptr<NSObject> value)
 {
     // A value set from code replaces what was being typed.
@@ -64,8 +62,6 @@ void NSTextField::setObjectValue(std::shared_ptr<NSObject> value)
         allSelected_ = true;
     }
 }
-
-void NSTextField::setStringValue(const std::string& text) { NSControl::setStringValue(text); }
 
 void NSTextField::beginEditing()
 {
@@ -175,7 +171,7 @@ void NSTextField::drawRect(NSRect)
     if (bordered_)
         kv::strokeRect(b, NSColor::grayColor(), 1);
     NSRect inner = NSInsetRect(b, 3, 1);
-    std::string shown = kv::validUTF8(editedText());
+    std::string shown = editedText();
     NSDictionary attributes({{NSFontAttributeName, font()}});
     if (editing_ && allSelected_ && !shown.empty()) {
         NSString text(shown);

@@ -8,12 +8,6 @@ NSWindowController::NSWindowController(std::string windowNibName, std::shared_pt
 
 NSWindowController::NSWindowController(std::shared_ptr<NSWindow> window) { setWindow(std::move(window)); }
 
-NSWindowController::~NSWindowController()
-{
-    if (window_ && window_->delegate() == this)
-        window_->setDelegate(nullptr);
-}
-
 NSWindow* NSWindowController::window()
 {
     if (!window_ && !triedLoading_ && !nibName_.empty()) {

@@ -1,5 +1,6 @@
 #include "NumberText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -90,13 +91,18 @@ std::string formatNumber(double value, int significantDigits)
     return buffer;
 }
 
-}
-
-namespace kv {
 std::string formatFixed(double value, int fractionDigits)
 {
     char buffer[400];  // the longest double in %f is 309 digits plus the fraction
     std::snprintf(buffer, sizeof buffer, "%.*f", fractionDigits, value);
     return buffer;
 }
+
+int saturatingInt(double value)
+{
+    if (value != value)
+        return 0;
+    return static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
+}
+
 }

@@ -16,9 +16,10 @@ double leadingNumber(const std::string& text);
 // Shortest "%.*g" form with the given significant digits.
 std::string formatNumber(double value, int significantDigits);
 
-}
-
-namespace kv {
 // "%.*f" with the given fraction digits.
 std::string formatFixed(double value, int fractionDigits);
+
+// The value truncated towards zero and held to the range of int; 0 for NaN.
+int saturatingInt(double value);
+
 }

@@ -9,6 +9,7 @@
 #include <AppKit/NSView.h>
 #include <AppKit/NSWindow.h>
 
+#include "UTF8Text.h"
 #include "WindowBackend.h"
 
 #include <X11/Xlib.h>
@@ -49,12 +50,15 @@ public:
     NSWindow& window() { return window_; }
     void exposed();
     void handle(XEvent& event);
+    // The connection closed, and its windows and cursors with it: from now on
+    // this backend does nothing.
+    void disconnect() { connection_ = nullptr; }
 
 private:
     NSPoint location(int x, int y) const { return {x + 0.5, window_.frame().size.height - y - 0.5}; }
     void send(NSEvent::Fields fields) { NSEvent event(std::move(fields), &window_); window_.sendEvent(&event); }
 
-    X11Connection& connection_;
+    X11Connection* connection_;
     NSWindow& window_;
     Window xwindow_ = 0;
     Cursor invisible_ = 0;
@@ -70,7 +74,12 @@ public:
     {
         deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
     }
-    ~X11Connection() override { XCloseDisplay(display_); }
+    ~X11Connection() override
+    {
+        for (auto& [id, backend] : backends_)
+            backend->disconnect();
+        XCloseDisplay(display_);
+    }
 
     std::unique_ptr<kv::WindowBackend> makeBackend(NSWindow& window) override
     {
@@ -117,11 +126,11 @@ private:
     std::map<Window, X11Backend*> backends_;
 };
 
-X11Backend::X11Backend(X11Connection& connection, NSWindow& window) : connection_(connection), window_(window)
+X11Backend::X11Backend(X11Connection& connection, NSWindow& window) : connection_(&connection), window_(window)
 {
-    Display* d = connection_.display();
+    Display* d = connection_->display();
     NSRect frame = window.frame();
-    NSRect screen = connection_.screenFrame();
+    NSRect screen = connection_->screenFrame();
     XSetWindowAttributes attributes{};
     // Borderless windows (full-screen ones) get no decorations from the window manager.
     attributes.override_redirect = window.styleMask() == NSBorderlessWindowMask ? True : False;
@@ -134,23 +143,27 @@ X11Backend::X11Backend(X11Connection& connection, NSWindow& window) : connection
     xwindow_ = XCreateWindow(d, DefaultRootWindow(d), static_cast<int>(std::lround(frame.origin.x)), y,
                              static_cast<unsigned>(w), static_cast<unsigned>(h), 0, CopyFromParent, InputOutput,
                              CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
-    Atom protocols[] = {connection_.deleteWindow()};
+    Atom protocols[] = {connection_->deleteWindow()};
     XSetWMProtocols(d, xwindow_, protocols, 1);
-    connection_.add(this);
+    connection_->add(this);
 }
 
 X11Backend::~X11Backend()
 {
-    connection_.remove(this);
+    if (!connection_)
+        return;
+    connection_->remove(this);
     if (invisible_)
-        XFreeCursor(connection_.display(), invisible_);
-    XDestroyWindow(connection_.display(), xwindow_);
-    XFlush(connection_.display());
+        XFreeCursor(connection_->display(), invisible_);
+    XDestroyWindow(connection_->display(), xwindow_);
+    XFlush(connection_->display());
 }
 
 void X11Backend::show()
 {
-    Display* d = connection_.display();
+    if (!connection_)
+        return;
+    Display* d = connection_->display();
     XMapRaised(d, xwindow_);
     if (window_.styleMask() == NSBorderlessWindowMask)
         XSetInputFocus(d, xwindow_, RevertToParent, CurrentTime);
@@ -159,13 +172,17 @@ void X11Backend::show()
 
 void X11Backend::hide()
 {
-    XUnmapWindow(connection_.display(), xwindow_);
-    XFlush(connection_.display());
+    if (!connection_)
+        return;
+    XUnmapWindow(connection_->display(), xwindow_);
+    XFlush(connection_->display());
 }
 
 void X11Backend::present(cairo_surface_t* backing, NSRect dirty)
 {
-    Display* d = connection_.display();
+    if (!connection_)
+        return;
+    Display* d = connection_->display();
     int w = cairo_image_surface_get_width(backing), h = cairo_image_surface_get_height(backing);
     cairo_surface_t* target = cairo_xlib_surface_create(d, xwindow_, DefaultVisual(d, DefaultScreen(d)), w, h);
     cairo_t* cr = cairo_create(target);
@@ -187,13 +204,17 @@ void X11Backend::exposed()
 
 void X11Backend::setTitle(const std::string& title)
 {
-    XStoreName(connection_.display(), xwindow_, title.c_str());
+    if (!connection_)
+        return;
+    XStoreName(connection_->display(), xwindow_, title.c_str());
 }
 
 void X11Backend::setFrame(NSRect frame)
 {
-    NSRect screen = connection_.screenFrame();
-    XMoveResizeWindow(connection_.display(), xwindow_, static_cast<int>(std::lround(frame.origin.x)),
+    if (!connection_)
+        return;
+    NSRect screen = connection_->screenFrame();
+    XMoveResizeWindow(connection_->display(), xwindow_, static_cast<int>(std::lround(frame.origin.x)),
                       static_cast<int>(std::lround(screen.size.height - NSMaxY(frame))),
                       static_cast<unsigned>(std::max(1L, std::lround(frame.size.width))),
                       static_cast<unsigned>(std::max(1L, std::lround(frame.size.height))));
@@ -201,7 +222,9 @@ void X11Backend::setFrame(NSRect frame)
 
 void X11Backend::setCursorHidden(bool hidden)
 {
-    Display* d = connection_.display();
+    if (!connection_)
+        return;
+    Display* d = connection_->display();
     if (hidden) {
         if (!invisible_) {
             char empty[1] = {0};
@@ -372,7 +395,8 @@ void drawMenu(cairo_t* cr, const NSMenu& menu, int width, NSInteger highlighted)
             cairo_set_source_rgb(cr, shade, shade, shade);
         }
         cairo_move_to(cr, 8, top + 13);
-        cairo_show_text(cr, menu.itemAtIndex(i)->title().c_str());
+        // A title that is not UTF-8 would put the context in error and end all drawing of the menu.
+        cairo_show_text(cr, kv::validUTF8(menu.itemAtIndex(i)->title()).c_str());
     }
     cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
     cairo_set_line_width(cr, 1);

@@ -15,8 +15,8 @@ public:
 
     // Connects to the display named by $DISPLAY; false when there is none.
     bool openDisplay();
-    // Disconnects; windows shown afterwards stay headless. Windows still on
-    // screen must be closed first.
+    // Disconnects; the windows it showed, and those shown afterwards, go on
+    // headless.
     void closeDisplay();
     bool hasDisplay() const;
     // Runs the current thread's run loop until stop:.

@@ -21,7 +21,8 @@ public:
 
     const std::string& name() const { return name_; }
     // Empties the pasteboard and declares the types it will offer; answers the
-    // new change count. The owner is not kept.
+    // new change count, or the old one when the change could not be stored.
+    // The owner is not kept.
     NSInteger declareTypes(const std::vector<std::string>& types, NSObject* owner);
     // Only for a declared type.
     bool setData(const NSData* data, const std::string& type);

@@ -30,10 +30,7 @@ public:
     bool commitEditing();
     void abortEditing();
 
-    std::string stringValue() const override;
-    double doubleValue() const override;
     void setObjectValue(std::shared_ptr<NSObject> value) override;
-    void setStringValue(const std::string& text) override;
     void setEnabled(bool enabled) override;
 
     bool acceptsFirstResponder() const override { return isEnabled() && editable_; }

@@ -13,7 +13,6 @@ public:
     // holds the controller's class.
     explicit NSWindowController(std::string windowNibName, std::shared_ptr<NSBundle> bundle = nullptr);
     explicit NSWindowController(std::shared_ptr<NSWindow> window);
-    ~NSWindowController() override;
 
     const std::string& windowNibName() const { return nibName_; }
     // Loads the interface file on first use; null when it could not be loaded.
