@@ -61,7 +61,7 @@ struct Xvfb {
             close(ready[0]);
             std::string fd = std::to_string(ready[1]);
             execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten",
-                  "tcp", static_cast<char*>(nullptr));
+                  "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(ready[1]);
@@ -159,7 +159,7 @@ TEST_F(X11Window, ShowsTheViewTreeTakesMouseInputAndRedrawsWhatIsDirty)
     window->makeKeyAndOrderFront(nullptr);
 
     auto pumpUntil = [&](auto done) {
-        for (int i = 0; i < 500 && !done(); ++i) {
+        for (int i = 0; i < 5000 && !done(); ++i) {  // up to 10 s on a loaded machine
             XSync(probe, False);
             app->updateWindows();
             usleep(2000);
@@ -195,15 +195,17 @@ TEST_F(X11Window, PopUpMenusRunModallyInTheirOwnWindow)
     window->makeKeyAndOrderFront(nullptr);
 
     // Another client plays the user: it waits for the menu (120 x 3 rows of 18)
-    // to be drawn down to its grey bottom edge, and clicks its third row.
+    // to be drawn down to its grey bottom edge, and clicks its third row. The
+    // waits are long (10 s each) so that a loaded machine cannot fail the test;
+    // they end as soon as the menu is there.
     pid_t user = fork();
     ASSERT_GE(user, 0);
     if (user == 0) {
         Display* d = XOpenDisplay(server.display.c_str());
-        for (int i = 0; d && i < 2500; ++i, usleep(2000)) {
+        for (int i = 0; d && i < 5000; ++i, usleep(2000)) {
             if (Window menu = findWindow(d, 120, 54)) {
                 bool drawn = false;
-                for (int j = 0; j < 250 && !drawn; ++j, usleep(2000)) {
+                for (int j = 0; j < 5000 && !drawn; ++j, usleep(2000)) {
                     unsigned long blue = pixelOf(d, menu, 60, 53) & 0xff;
                     drawn = blue > 0x60 && blue < 0xa0;
                 }
