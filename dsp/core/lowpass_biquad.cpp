@@ -3,39 +3,6 @@
 #include <cmath>
 #include <numbers>
 
-namespace {
-
-// Stores a changed cutoff and recomputes; returns at once for the stored one.
-void change_cutoff(KV_LowPass_BiQuad_Coefficients& c, float Hz) {
-  if (Hz == c.cutoff) return;
-  c.cutoff = Hz;
-  c.compute();
-}
-
-// Q below 0.0001 (or not a number) would make alpha infinite.
-void change_q(KV_LowPass_BiQuad_Coefficients& c, float Q) {
-  const float q = static_cast<double>(Q) >= 0.0001 ? Q : 0.0001f;
-  if (q == c.Q) return;
-  c.Q = q;
-  c.alpha = static_cast<float>(static_cast<double>(c.sin_w) / (static_cast<double>(q) * 2.0));
-  c.a0 = c.alpha + 1.0f;
-  c.a2 = 1.0f - c.alpha;
-  c.inverse_a0 = 1.0f / c.a0;
-  c.na1 = c.a1 * c.inverse_a0;
-  c.na2 = c.a2 * c.inverse_a0;
-  c.nb0 = c.b0 * c.inverse_a0;
-  c.nb1 = c.b1 * c.inverse_a0;
-  c.nb2 = c.b2 * c.inverse_a0;
-}
-
-void change_period(KV_LowPass_BiQuad_Coefficients& c, float T) {
-  if (T == c.period) return;
-  c.period = T;
-  c.compute();
-}
-
-}  // namespace
-
 KV_LowPass_BiQuad_Coefficients::KV_LowPass_BiQuad_Coefficients(float T) : period(T), cutoff(10000.0f), Q(0.5f) {
   compute();
 }
@@ -59,19 +26,37 @@ void KV_LowPass_BiQuad_Coefficients::compute() {
   nb2 = b0 * inverse_a0;
 }
 
-template <unsigned channels>
-void KV_LowPass_BiQuad_Base<channels>::set_frequency(float Hz) {
-  change_cutoff(c, Hz);
+void KV_LowPass_BiQuad_Coefficients::set_cutoff(float Hz) {
+  if (Hz == cutoff) return;
+  cutoff = Hz;
+  compute();
 }
 
-template <unsigned channels>
-void KV_LowPass_BiQuad_Base<channels>::set_q(float Q) {
-  change_q(c, Q);
+// Q below 0.0001 (or not a number) would make alpha infinite.
+void KV_LowPass_BiQuad_Coefficients::set_q(float new_q) {
+  const float q = static_cast<double>(new_q) >= 0.0001 ? new_q : 0.0001f;
+  if (q == Q) return;
+  Q = q;
+  alpha = static_cast<float>(static_cast<double>(sin_w) / (static_cast<double>(q) * 2.0));
+  a0 = alpha + 1.0f;
+  a2 = 1.0f - alpha;
+  inverse_a0 = 1.0f / a0;
+  na1 = a1 * inverse_a0;
+  na2 = a2 * inverse_a0;
+  nb0 = b0 * inverse_a0;
+  nb1 = b1 * inverse_a0;
+  nb2 = b2 * inverse_a0;
+}
+
+void KV_LowPass_BiQuad_Coefficients::set_period(float T) {
+  if (T == period) return;
+  period = T;
+  compute();
 }
 
 template <unsigned channels>
 void KV_LowPass_BiQuad_Base<channels>::set_sample_period(float T) {
-  change_period(c, T);
+  c.set_period(T);
   for (auto& history : h) history = {};
 }
 

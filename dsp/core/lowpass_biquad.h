@@ -9,6 +9,11 @@ struct KV_LowPass_BiQuad_Coefficients {
   explicit KV_LowPass_BiQuad_Coefficients(float T);
   void compute();  // every coefficient from period, cutoff and Q
 
+  // Each recomputes only on a changed value.
+  void set_cutoff(float Hz);  // below half the filter's rate
+  void set_q(float Q);        // floored at 0.0001
+  void set_period(float T);
+
   float period;  // seconds per sample at which the filter runs
   float cutoff;  // Hz
   float Q;
@@ -39,8 +44,8 @@ class KV_LowPass_BiQuad_Base {
   explicit KV_LowPass_BiQuad_Base(float T) : c(T) {}
   virtual ~KV_LowPass_BiQuad_Base() = default;
 
-  void set_frequency(float Hz);  // cutoff in Hz, below half the filter's rate
-  void set_q(float Q);           // floored at 0.0001
+  void set_frequency(float Hz) { c.set_cutoff(Hz); }  // cutoff in Hz, below half the filter's rate
+  void set_q(float Q) { c.set_q(Q); }                 // floored at 0.0001
   void set_sample_period(float T);  // recomputes on a new T, always clears the history
 
   const KV_LowPass_BiQuad_Coefficients& coefficients() const { return c; }

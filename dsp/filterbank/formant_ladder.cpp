@@ -17,9 +17,9 @@ constexpr unsigned skew = 4;
 
 }  // namespace
 
-template <class Formant_Pass, class BiQuad, unsigned Channels>
+template <class Formant_Pass, unsigned Channels>
 template <KV_Formant_Tap tap, unsigned N>
-void KV_Formant_Ladder_Base<Formant_Pass, BiQuad, Channels>::run_with_best(float* const* io, unsigned n) {
+void KV_Formant_Ladder_Base<Formant_Pass, Channels>::run_with_best(float* const* io, unsigned n) {
 #if KV_HAS_AVX2_PATH
   if (instruction_set == KV_Instruction_Set::avx2) return run_avx2<tap, N>(io, n);
 #endif
@@ -27,9 +27,9 @@ void KV_Formant_Ladder_Base<Formant_Pass, BiQuad, Channels>::run_with_best(float
 }
 
 #if KV_HAS_AVX2_PATH
-template <class Formant_Pass, class BiQuad, unsigned Channels>
+template <class Formant_Pass, unsigned Channels>
 template <KV_Formant_Tap tap, unsigned N>
-[[gnu::target("avx2"), gnu::flatten]] void KV_Formant_Ladder_Base<Formant_Pass, BiQuad, Channels>::run_avx2(
+[[gnu::target("avx2"), gnu::flatten]] void KV_Formant_Ladder_Base<Formant_Pass, Channels>::run_avx2(
     float* const* io, unsigned n) {
   run_block<Channels, tap, N>(io, n, 0);
 }
@@ -37,19 +37,18 @@ template <KV_Formant_Tap tap, unsigned N>
 
 // Without AVX an 8-lane vector takes two registers, more than the loop can
 // keep for both channels: they run one after the other, each on 4 lanes.
-template <class Formant_Pass, class BiQuad, unsigned Channels>
+template <class Formant_Pass, unsigned Channels>
 template <KV_Formant_Tap tap, unsigned N>
-[[gnu::flatten]] void KV_Formant_Ladder_Base<Formant_Pass, BiQuad, Channels>::run_baseline(float* const* io,
-                                                                                          unsigned n) {
+[[gnu::flatten]] void KV_Formant_Ladder_Base<Formant_Pass, Channels>::run_baseline(float* const* io, unsigned n) {
   for (unsigned ch = 0; ch < Channels; ++ch) run_block<1, tap, N>(io + ch, n, ch);
 }
 
 // Channels first to first + C - 1, on io[0] and up. The state and
 // coefficients are worked on in a local copy, which the caller's buffers
 // cannot alias, so that they stay in registers.
-template <class Formant_Pass, class BiQuad, unsigned Channels>
+template <class Formant_Pass, unsigned Channels>
 template <unsigned C, KV_Formant_Tap tap, unsigned N>
-[[gnu::always_inline]] inline void KV_Formant_Ladder_Base<Formant_Pass, BiQuad, Channels>::run_block(
+[[gnu::always_inline]] inline void KV_Formant_Ladder_Base<Formant_Pass, Channels>::run_block(
     float* const* io, unsigned n, unsigned first) {
   KV_Formant_Lanes<C, tap> lanes(&this->stages[first], N, this->c);
   this->template run_lanes<N, skew>(io, n, lanes, first);

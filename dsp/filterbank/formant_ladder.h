@@ -7,7 +7,6 @@
 // low-pass value instead of its band-pass value, so everything below the first
 // formant passes, with the resonance peak at its edge.
 
-#include "core/lowpass_biquad.h"
 #include "formant_pass_effect.h"
 #include "formant_stage.h"
 #include "instruction_set.h"
@@ -16,10 +15,10 @@
 #include "ladder_kind.h"
 
 // What every formant ladder of one channel layout holds. Channels is 1 or 2.
-template <class Formant_Pass, class BiQuad, unsigned Channels>
+template <class Formant_Pass, unsigned Channels>
 class KV_Formant_Ladder_Base
-    : public KV_Ladder_Core<Formant_Pass, BiQuad, Channels, KV_Formant_Coefficients, KV_Formant_Stage> {
-  using Core = KV_Ladder_Core<Formant_Pass, BiQuad, Channels, KV_Formant_Coefficients, KV_Formant_Stage>;
+    : public KV_Ladder_Core<Formant_Pass, Channels, KV_Formant_Coefficients, KV_Formant_Stage> {
+  using Core = KV_Ladder_Core<Formant_Pass, Channels, KV_Formant_Coefficients, KV_Formant_Stage>;
 
  public:
   // Hz; the linear mapping, with no change test. A change of period puts every
@@ -70,9 +69,8 @@ class KV_Formant_Ladder_Base
   KV_Instruction_Set instruction_set = kv_best_instruction_set();
 };
 
-using KV_Formant_Ladder_Base_Mono = KV_Formant_Ladder_Base<KV_Formant_Pass_Effect_Mono, KV_LowPass_BiQuad_Mono, 1>;
-using KV_Formant_Ladder_Base_Stereo =
-    KV_Formant_Ladder_Base<KV_Formant_Pass_Effect_Stereo, KV_LowPass_BiQuad_Stereo, 2>;
+using KV_Formant_Ladder_Base_Mono = KV_Formant_Ladder_Base<KV_Formant_Pass_Effect_Mono, 1>;
+using KV_Formant_Ladder_Base_Stereo = KV_Formant_Ladder_Base<KV_Formant_Pass_Effect_Stereo, 2>;
 
 // Formant ladders: each stage passes on the sum of its three band-pass values.
 class KV_One_Stage_Nonlinear_Formant_Ladder_Effect_Mono

@@ -9,7 +9,7 @@
 
 #include "ladder_oversampler.h"
 
-template <class Pass, class BiQuad, unsigned Channels, class Coefficients, class Stage>
+template <class Pass, unsigned Channels, class Coefficients, class Stage>
 class KV_Ladder_Core : public Pass {
  public:
   static constexpr unsigned max_stages = 4;
@@ -28,7 +28,7 @@ class KV_Ladder_Core : public Pass {
   float soft_clip(float x) const { return c.clipper.clip(x); }
 
   const Coefficients& coefficients() const { return c; }
-  const KV_Ladder_Oversampler<BiQuad, Channels>& get_oversampler() const { return oversampler; }
+  const KV_Ladder_Oversampler<Channels>& get_oversampler() const { return oversampler; }
 
  protected:
   using Stages = std::array<Stage, max_stages>;
@@ -76,5 +76,5 @@ class KV_Ladder_Core : public Pass {
     return this->oversampled_period;
   }
 
-  KV_Ladder_Oversampler<BiQuad, Channels> oversampler;
+  KV_Ladder_Oversampler<Channels> oversampler;
 };

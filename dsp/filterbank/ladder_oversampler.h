@@ -3,9 +3,9 @@
 // zero pass through the interpolation filter, the stages run on both
 // sub-samples, both results pass through the decimation filter and the second
 // is kept. No gain makes up for the inserted zero, so the stages see the input
-// at half level. BiQuad is KV_LowPass_BiQuad_Mono or KV_LowPass_BiQuad_Stereo,
-// Channels 1 or 2: the two BiQuads hold the coefficients, the oversampler the
-// histories of every channel, so that a block loop can keep them in registers.
+// at half level. Channels is 1 or 2; each filter has one set of coefficients
+// and one history per channel, stepped here so that a block loop can keep them
+// in registers.
 //
 // The N stages of a block run skewed: in step t, stage j works on sub-sample
 // t - j (run) or t - 1 - skew j (run_lanes). Stages hold separate state, so
@@ -19,7 +19,7 @@
 #include "core/lowpass_biquad.h"
 #include "lane_types.h"
 
-template <class BiQuad, unsigned Channels>
+template <unsigned Channels>
 class KV_Ladder_Oversampler {
  public:
   // oversampled_period: T / 2; rate: the base rate 1 / T.
@@ -31,16 +31,16 @@ class KV_Ladder_Oversampler {
   // Both filters at a quarter of the base rate, Q 0.95: they keep the audio band
   // and stop the images around the base rate. Leaves their period alone.
   void set_base_rate(float rate) {
-    interpolation.set_frequency(rate * 0.25f);
+    interpolation.set_cutoff(rate * 0.25f);
     interpolation.set_q(0.95f);
-    decimation.set_frequency(rate * 0.25f);
+    decimation.set_cutoff(rate * 0.25f);
     decimation.set_q(0.95f);
   }
 
   // Hands both filters the (new) oversampled period and clears their history.
   void reset(float oversampled_period) {
-    interpolation.set_sample_period(oversampled_period);
-    decimation.set_sample_period(oversampled_period);
+    interpolation.set_period(oversampled_period);
+    decimation.set_period(oversampled_period);
     up = {};
     down = {};
   }
@@ -50,11 +50,9 @@ class KV_Ladder_Oversampler {
   template <unsigned N, class Stage>
   void run(float* io, unsigned n, Stage&& stage) {
     static_assert(Channels == 1);
-    const auto& ci = interpolation.coefficients();
-    const auto& cd = decimation.coefficients();
     float in[N] = {};  // in[j]: the sub-sample waiting for stage j
     run_steps<N>(2 * n, [&](unsigned t, auto all_active) {
-      if (t < 2 * n) in[0] = up[0].step(ci, t % 2 == 0 ? io[t / 2] : 0.0f);
+      if (t < 2 * n) in[0] = up[0].step(interpolation, t % 2 == 0 ? io[t / 2] : 0.0f);
       // Last stage first, so that each takes its input before the stage in
       // front of it hands on the next one.
 #pragma GCC unroll 4
@@ -65,7 +63,7 @@ class KV_Ladder_Oversampler {
         if (j + 1 < N) {
           in[j + 1] = y;
         } else {
-          const float out = down[0].step(cd, y);
+          const float out = down[0].step(decimation, y);
           if ((t - j) % 2 == 1) io[(t - j) / 2] = out;
         }
       }
@@ -76,14 +74,12 @@ class KV_Ladder_Oversampler {
   template <unsigned N, class Stage>
   void run(float* left, float* right, unsigned n, Stage&& stage) {
     static_assert(Channels == 2);
-    const auto& ci = interpolation.coefficients();
-    const auto& cd = decimation.coefficients();
     float in_left[N] = {}, in_right[N] = {};
     run_steps<N>(2 * n, [&](unsigned t, auto all_active) {
       if (t < 2 * n) {
         const bool even = t % 2 == 0;
-        in_left[0] = up[0].step(ci, even ? left[t / 2] : 0.0f);
-        in_right[0] = up[1].step(ci, even ? right[t / 2] : 0.0f);
+        in_left[0] = up[0].step(interpolation, even ? left[t / 2] : 0.0f);
+        in_right[0] = up[1].step(interpolation, even ? right[t / 2] : 0.0f);
       }
 #pragma GCC unroll 4
       for (unsigned r = 0; r < N; ++r) {
@@ -95,8 +91,8 @@ class KV_Ladder_Oversampler {
           in_left[j + 1] = y_left;
           in_right[j + 1] = y_right;
         } else {
-          const float out_left = down[0].step(cd, y_left);
-          const float out_right = down[1].step(cd, y_right);
+          const float out_left = down[0].step(decimation, y_left);
+          const float out_right = down[1].step(decimation, y_right);
           if ((t - j) % 2 == 1) {
             left[(t - j) / 2] = out_left;
             right[(t - j) / 2] = out_right;
@@ -125,7 +121,7 @@ class KV_Ladder_Oversampler {
     constexpr unsigned delay = 1 + skew * N;  // steps from interpolating a sub-sample to decimating it
     using Values = typename Lanes::Values;
     const unsigned sub_samples = 2 * n;
-    Filter_Lanes<C> filters(interpolation.coefficients(), decimation.coefficients(), &up[first], &down[first]);
+    Filter_Lanes<C> filters(interpolation, decimation, &up[first], &down[first]);
     Values older[skew] = {};       // the stages' outputs of the last skew steps, latest first
     KV_Four_Lanes interpolated{};  // the interpolation filter's output of the step before
     auto step = [&](unsigned t, auto all_active) __attribute__((always_inline)) {
@@ -163,8 +159,8 @@ class KV_Ladder_Oversampler {
     filters.store(&up[first], &down[first]);
   }
 
-  const BiQuad& interpolation_biquad() const { return interpolation; }
-  const BiQuad& decimation_biquad() const { return decimation; }
+  const KV_LowPass_BiQuad_Coefficients& interpolation_coefficients() const { return interpolation; }
+  const KV_LowPass_BiQuad_Coefficients& decimation_coefficients() const { return decimation; }
 
  private:
   using Histories = std::array<KV_LowPass_BiQuad_History, Channels>;
@@ -270,7 +266,7 @@ class KV_Ladder_Oversampler {
     for (unsigned t = full_to; t < sub_samples + N - 1; ++t) step(t, std::false_type{});
   }
 
-  BiQuad interpolation;
-  BiQuad decimation;
+  KV_LowPass_BiQuad_Coefficients interpolation;
+  KV_LowPass_BiQuad_Coefficients decimation;
   Histories up{}, down{};  // of the interpolation and the decimation filter
 };

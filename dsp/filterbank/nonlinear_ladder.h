@@ -5,7 +5,6 @@
 // is saturated into the next stage and that leaves the last one; stage 1 works
 // the same in every kind and alone follows the resonance.
 
-#include "core/lowpass_biquad.h"
 #include "filter_pass_effect.h"
 #include "ladder_coefficients.h"
 #include "ladder_core.h"
@@ -15,10 +14,10 @@
 enum class KV_Ladder_Tap { low_pass, band_pass, high_pass };
 
 // What every ladder of one channel layout holds. Channels is 1 (Mono) or 2.
-template <class Filter_Pass, class BiQuad, unsigned Channels>
+template <class Filter_Pass, unsigned Channels>
 class KV_Nonlinear_Ladder_Base
-    : public KV_Ladder_Core<Filter_Pass, BiQuad, Channels, KV_Ladder_Coefficients, KV_Ladder_Stage> {
-  using Core = KV_Ladder_Core<Filter_Pass, BiQuad, Channels, KV_Ladder_Coefficients, KV_Ladder_Stage>;
+    : public KV_Ladder_Core<Filter_Pass, Channels, KV_Ladder_Coefficients, KV_Ladder_Stage> {
+  using Core = KV_Ladder_Core<Filter_Pass, Channels, KV_Ladder_Coefficients, KV_Ladder_Stage>;
 
  public:
   void set_cutoff(float hz) override { this->c.set_cutoff(hz); }
@@ -54,9 +53,8 @@ class KV_Nonlinear_Ladder_Base
   }
 };
 
-using KV_Nonlinear_Ladder_Base_Mono = KV_Nonlinear_Ladder_Base<KV_Filter_Pass_Effect_Mono, KV_LowPass_BiQuad_Mono, 1>;
-using KV_Nonlinear_Ladder_Base_Stereo =
-    KV_Nonlinear_Ladder_Base<KV_Filter_Pass_Effect_Stereo, KV_LowPass_BiQuad_Stereo, 2>;
+using KV_Nonlinear_Ladder_Base_Mono = KV_Nonlinear_Ladder_Base<KV_Filter_Pass_Effect_Mono, 1>;
+using KV_Nonlinear_Ladder_Base_Stereo = KV_Nonlinear_Ladder_Base<KV_Filter_Pass_Effect_Stereo, 2>;
 
 // Low-pass ladders: each stage's low-pass value feeds the next and leaves the last.
 class KV_One_Stage_Nonlinear_Ladder_Effect_Mono

@@ -33,8 +33,8 @@ TEST(FormantLadder, ConstructionPutsTheDefaultFormantsOnTheSineMapping) {
     EXPECT_EQ(c.coefficient[k], 2.0f * std::sin(defaults[k] * scale));
   }
   EXPECT_EQ(c.clipper.clip(0.5f), 0.6875f) << "the clipper keeps its own defaults";
-  EXPECT_EQ(l.get_oversampler().interpolation_biquad().coefficients().cutoff, (1.0f / kT) * 0.25f);
-  EXPECT_EQ(l.get_oversampler().decimation_biquad().coefficients().Q, 0.95f);
+  EXPECT_EQ(l.get_oversampler().interpolation_coefficients().cutoff, (1.0f / kT) * 0.25f);
+  EXPECT_EQ(l.get_oversampler().decimation_coefficients().Q, 0.95f);
 }
 
 TEST(FormantLadder, SettersUseTheLinearMappingAndAPeriodChangeTheSineMapping) {

@@ -34,10 +34,11 @@ TEST(NonlinearLadder, ConstructionRunsTheCoreAtTwiceTheRateWithTheDefaults) {
   EXPECT_EQ(c.clipper.knee(), 1.0f);
   EXPECT_EQ(c.clipper.gain(), 1.0f);
 
-  for (const auto* b : {&l.get_oversampler().interpolation_biquad(), &l.get_oversampler().decimation_biquad()}) {
-    EXPECT_EQ(b->coefficients().period, kT / 2.0f);
-    EXPECT_EQ(b->coefficients().cutoff, (1.0f / kT) * 0.25f);
-    EXPECT_EQ(b->coefficients().Q, 0.95f);
+  const auto& o = l.get_oversampler();
+  for (const auto* b : {&o.interpolation_coefficients(), &o.decimation_coefficients()}) {
+    EXPECT_EQ(b->period, kT / 2.0f);
+    EXPECT_EQ(b->cutoff, (1.0f / kT) * 0.25f);
+    EXPECT_EQ(b->Q, 0.95f);
   }
 }
 
@@ -68,8 +69,8 @@ TEST(NonlinearLadder, CutoffSetsTheFrequencyCoefficientCappedForStability) {
   l.set_sample_period(1.0f / 32000.0f);
   EXPECT_EQ(l.coefficients().cutoff_scale, static_cast<float>(std::numbers::pi / 64000.0));
   EXPECT_EQ(l.coefficients().frequency_coefficient, 1.2f);
-  EXPECT_EQ(l.get_oversampler().interpolation_biquad().coefficients().period, 1.0f / 64000.0f);
-  EXPECT_EQ(l.get_oversampler().decimation_biquad().coefficients().cutoff, l.get_rate() * 0.25f);
+  EXPECT_EQ(l.get_oversampler().interpolation_coefficients().period, 1.0f / 64000.0f);
+  EXPECT_EQ(l.get_oversampler().decimation_coefficients().cutoff, l.get_rate() * 0.25f);
   l.set_cutoff(15000.0f);
   EXPECT_EQ(l.coefficients().frequency_coefficient, 1.2f);
   l.set_cutoff(4000.0f);
