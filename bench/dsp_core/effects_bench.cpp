@@ -17,7 +17,7 @@
 #include <xmmintrin.h>
 #endif
 
-#include "allocation_meter.h"
+#include "allocation_counter.h"
 #include "core/allpass_vibrator_effect.h"
 #include "core/harmonic_generator_effect.h"
 #include "core/ring_modulator_effect.h"
@@ -121,12 +121,12 @@ void process(benchmark::State& state, float rate, unsigned block, bool after_sil
 template <class E>
 void reset(benchmark::State& state) {
   constexpr float kT = 1.0f / 96000.0f;
-  const std::size_t before_construction = kv_bench::bytes_allocated();
+  const std::size_t before_construction = kv_test::bytes_allocated();
   auto e = configured<E>(kT);
-  const std::size_t constructed = kv_bench::bytes_allocated() - before_construction;
-  const std::size_t before_reset = kv_bench::bytes_allocated();
+  const std::size_t constructed = kv_test::bytes_allocated() - before_construction;
+  const std::size_t before_reset = kv_test::bytes_allocated();
   e->set_sample_period(kT);
-  const std::size_t per_reset = kv_bench::bytes_allocated() - before_reset;
+  const std::size_t per_reset = kv_test::bytes_allocated() - before_reset;
   for (auto _ : state) e->set_sample_period(kT);
   state.counters["bytes_constructed"] = static_cast<double>(constructed);
   state.counters["bytes_per_reset"] = static_cast<double>(per_reset);

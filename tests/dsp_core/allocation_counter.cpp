@@ -5,12 +5,15 @@
 
 namespace {
 std::size_t g_allocations = 0;
+std::size_t g_bytes = 0;
 }
 
 std::size_t kv_test::allocations() { return g_allocations; }
+std::size_t kv_test::bytes_allocated() { return g_bytes; }
 
 void* operator new(std::size_t n) {
   ++g_allocations;
+  g_bytes += n;
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
