@@ -37,14 +37,20 @@ class KV_Formant_Lanes {
     knee = broadcast(clipper.knee());
     for (unsigned k = 0; k < 3; ++k) f[k] = broadcast(c.coefficient[k]);
     damping = broadcast(1.0f);  // stage 1 alone follows the resonance
+    std::array<float, 4 * Channels> l[3]{}, bp[3]{}, hp[3]{};
     for (unsigned ch = 0; ch < Channels; ++ch) {
       damping[lane(0, ch)] = c.damping;
       for (unsigned j = 0; j < N; ++j)
         for (unsigned k = 0; k < 3; ++k) {
-          low[k][lane(j, ch)] = st[ch][j].low[k];
-          band[k][lane(j, ch)] = st[ch][j].band[k];
-          high[k][lane(j, ch)] = st[ch][j].high[k];
+          l[k][lane(j, ch)] = st[ch][j].low[k];
+          bp[k][lane(j, ch)] = st[ch][j].band[k];
+          hp[k][lane(j, ch)] = st[ch][j].high[k];
         }
+    }
+    for (unsigned k = 0; k < 3; ++k) {
+      low[k] = __builtin_bit_cast(Values, l[k]);
+      band[k] = __builtin_bit_cast(Values, bp[k]);
+      high[k] = __builtin_bit_cast(Values, hp[k]);
     }
   }
 
