@@ -71,7 +71,7 @@ template class KV_Fractional_Delay_Line_Base<2>;
 
 template <unsigned channels>
 KV_Sample_Delay_Line_Base<channels>::KV_Sample_Delay_Line_Base(unsigned capacity)
-    : capacity(std::max(capacity, 1u)), length(this->capacity) {
+    : capacity(std::max(capacity, 1u)) {
   for (auto& store : samples) store.assign(this->capacity, 0.0f);
 }
 

@@ -132,15 +132,14 @@ class KV_Sample_Delay_Line_Base {
   // Where the sample written d writes ago (1 ... capacity) is stored.
   unsigned index(unsigned d) const {
     const unsigned i = capacity + position - d;
-    return i >= length ? i - length : i;
+    return i >= capacity ? i - capacity : i;
   }
   bool outside(unsigned d) const { return d == 0 || d > capacity; }
   void advance() {
-    if (++position == length) position = 0;
+    if (++position == capacity) position = 0;
   }
 
-  unsigned capacity;
-  unsigned length;
+  unsigned capacity;  // positions
   unsigned position = 0;
   std::vector<float> samples[channels];  // left, right
 };
