@@ -137,8 +137,9 @@ void register_effect(const std::string& name) {
   for (float rate : {44100.0f, 96000.0f}) {
     for (unsigned block : {1u, 64u, 512u}) {
       for (bool silence : {false, true}) {
-        const std::string tail = "/" + std::to_string(static_cast<int>(rate)) + "Hz/block:" + std::to_string(block) +
-                                 (silence ? "/after_silence" : "");
+        std::string tail = "/";
+        tail += std::to_string(static_cast<int>(rate)) + "Hz/block:" + std::to_string(block);
+        if (silence) tail += "/after_silence";
         benchmark::RegisterBenchmark((name + "_Mono" + tail).c_str(),
                                      [=](benchmark::State& s) { process<Mono>(s, rate, block, silence); });
         benchmark::RegisterBenchmark((name + "_Stereo" + tail).c_str(),
