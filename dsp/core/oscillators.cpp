@@ -72,11 +72,7 @@ KV_Sinusoidal_Oscillator::KV_Sinusoidal_Oscillator(float T, float Hz, float phas
   restart();
 }
 
-void KV_Sinusoidal_Oscillator::restart() {
-  w = kTwoPi * frequency * period;
-  phi = kTwoPi * phase;
-  sine.start(w, phi);
-}
+void KV_Sinusoidal_Oscillator::restart() { sine.start(kTwoPi * frequency * period, kTwoPi * phase); }
 
 KV_Sinusoidal_Zero_One_Oscillator::KV_Sinusoidal_Zero_One_Oscillator(float T, float Hz, float phase)
     : KV_Restarting_Oscillator(T, Hz, phase) {
@@ -84,32 +80,24 @@ KV_Sinusoidal_Zero_One_Oscillator::KV_Sinusoidal_Zero_One_Oscillator(float T, fl
 }
 
 void KV_Sinusoidal_Zero_One_Oscillator::restart() {
-  half_frequency = frequency * 0.5;
-  half_phase = 0.5 * phase;
-  w = kTwoPi * half_frequency * period;
-  phi = kTwoPi * half_phase;
-  sine.start(w, phi);
+  const double half_frequency = frequency * 0.5;
+  const double half_phase = 0.5 * phase;
+  sine.start(kTwoPi * half_frequency * period, kTwoPi * half_phase);
 }
 
 KV_FM_Oscillator::KV_FM_Oscillator(float T, float Hz, float phase)
     : KV_Restarting_Oscillator(T, Hz, phase),
-      two_pi(kTwoPi),
       carrier_phase(phase * kTwoPi),
       carrier_increment(kTwoPi * frequency * period) {}
 
 void KV_FM_Oscillator::restart() {
-  carrier_phase = phase * two_pi;
-  carrier_increment = two_pi * frequency * period;
+  carrier_phase = phase * kTwoPi;
+  carrier_increment = kTwoPi * frequency * period;
   restart_modulator();
 }
 
-void KV_FM_Oscillator::restart_modulator() {
-  modulator_frequency = frequency * ratio;
-  wm = modulator_frequency * two_pi * period;
-  two_cos_wm = 2.0 * std::cos(wm);
-  y2 = std::sin(-2.0 * wm);
-  y1 = -std::sin(wm);
-}
+// The modulator starts at phase 0.
+void KV_FM_Oscillator::restart_modulator() { modulator.start(frequency * ratio * kTwoPi * period, 0.0); }
 
 void KV_FM_Oscillator::set_ratio(float x) {
   if (x == ratio) return;
@@ -118,11 +106,9 @@ void KV_FM_Oscillator::set_ratio(float x) {
 }
 
 float KV_FM_Oscillator::tick() {
-  const double m = two_cos_wm * y1 - y2;
-  y2 = y1;
-  y1 = m;
+  const double m = modulator.next();
   const double value = std::sin(m * modulation_index + carrier_phase);
   carrier_phase += carrier_increment;
-  if (carrier_phase > two_pi) carrier_phase -= two_pi;
+  if (carrier_phase > kTwoPi) carrier_phase -= kTwoPi;
   return static_cast<float>(value);
 }

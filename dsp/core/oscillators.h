@@ -127,7 +127,6 @@ class KV_Sinusoidal_Oscillator final : public KV_Restarting_Oscillator {
  private:
   void restart() override;
   KV_Sine_Recurrence sine;
-  double w = 0.0, phi = 0.0;
 };
 
 // Raised cosine between 0 and 1 at the full frequency: the square of a sine at
@@ -142,9 +141,7 @@ class KV_Sinusoidal_Zero_One_Oscillator final : public KV_Restarting_Oscillator 
 
  private:
   void restart() override;
-  double half_frequency = 0.0, half_phase = 0.0;
   KV_Sine_Recurrence sine;
-  double w = 0.0, phi = 0.0;
 };
 
 // Sine carrier phase-modulated by a sine at ratio x the carrier frequency.
@@ -160,11 +157,9 @@ class KV_FM_Oscillator final : public KV_Restarting_Oscillator {
  private:
   void restart() override;
   void restart_modulator();
-  double two_pi;
   double modulation_index = 0.0;
-  double modulator_frequency = 0.0;
   double ratio = 0.0;
   double carrier_phase;  // radians
   double carrier_increment;
-  double two_cos_wm = 2.0, y1 = 0.0, y2 = 0.0, wm = 0.0;
+  KV_Sine_Recurrence modulator;
 };
