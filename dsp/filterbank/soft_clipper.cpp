@@ -25,5 +25,4 @@ void KV_Soft_Clipper::set(float shape, float knee, float gain) {
   a = static_cast<float>((3.0 * ds - 2.0) * dP) * (r * r * r);
   b = static_cast<float>((1.0 - 2.0 * ds) * dP * 3.0) * (r * r);
   c = static_cast<float>(dP * ds * 3.0) * r;
-  level = ((a * K + b) * K + c) * K;
 }

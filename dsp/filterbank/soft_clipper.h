@@ -29,12 +29,12 @@ class KV_Soft_Clipper {
   float coeff_a() const { return a; }
   float coeff_b() const { return b; }
   float coeff_c() const { return c; }
-  float clip_level() const { return level; }
+  // The output at and beyond the knee, g * K up to rounding.
+  float clip_level() const { return ((a * K + b) * K + c) * K; }
 
  private:
   float s = 0.5f;
   float K = 1.0f;
   float g = 1.0f;
   float a = -0.5f, b = 0.0f, c = 1.5f;
-  float level = 1.0f;  // the output at and beyond the knee, g * K up to rounding
 };
