@@ -2,6 +2,8 @@
 // Turns a slot's drive into the soft clipper's parameters: a rising drive
 // steepens the small-signal slope (2/3 to 2) and lowers the ceiling (2/3 to 1/15).
 
+#include "ladder_stage.h"
+
 class KV_Drive_Map {
  public:
   // Starts at drive 0.3333 with its shape and knee.
@@ -12,7 +14,7 @@ class KV_Drive_Map {
   bool set(float v) {
     float d = static_cast<double>(v) >= 0.0001 ? v : 0.0001f;
     if (d > 1.0f) d = 1.0f;
-    if (!(d < drive) && !(d > drive)) return false;
+    if (kv_unchanged(d, drive)) return false;
     drive = d;
     map();
     return true;

@@ -24,7 +24,7 @@ void KV_Formant_Effect_Base<Pass, Ladder>::set_vowel(unsigned index) {
 
 template <class Pass, class Ladder>
 void KV_Formant_Effect_Base<Pass, Ladder>::set_resonance(float r) {
-  if (!(r < resonance) && !(r > resonance)) return;
+  if (kv_unchanged(r, resonance)) return;
   resonance = r;
   for (auto& ladder : ladders) ladder->set_resonance(r);
 }
