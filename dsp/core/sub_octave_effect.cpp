@@ -80,7 +80,6 @@ KV_Sub_Octave_Grains::KV_Sub_Octave_Grains(float oversampled_rate) {
 
 void KV_Sub_Octave_Grains::set_length(float oversampled_rate) {
   grain_length = grain_frames(oversampled_rate);
-  grain_length_2 = grain_length;
 }
 
 // A and C write at once, B and D wait a grain; C and D run half a grain ahead.
@@ -100,7 +99,6 @@ template <class Pass, class Filter, unsigned channels>
 KV_Sub_Octave_Effect_Base<Pass, Filter, channels>::KV_Sub_Octave_Effect_Base(float T)
     : Pass(T),
       grains(this->oversampled_rate),
-      filter_period(T * 0.5f),
       upsampling_filter(this->oversampled_period) {
   allocate(buffers, 4 * channels, window, grains.grain_length);
   upsampling_filter.set_frequency(kFilterHz);
@@ -114,14 +112,13 @@ void KV_Sub_Octave_Effect_Base<Pass, Filter, channels>::process(float* const* io
 
 template <class Pass, class Filter, unsigned channels>
 void KV_Sub_Octave_Effect_Base<Pass, Filter, channels>::update_for_sample_period() {
-  filter_period = this->oversampled_period * 0.5f;
   grains.set_length(this->oversampled_rate);
   allocate(buffers, 4 * channels, window, grains.grain_length);
 }
 
 template <class Pass, class Filter, unsigned channels>
 void KV_Sub_Octave_Effect_Base<Pass, Filter, channels>::reset() {
-  upsampling_filter.set_sample_period(filter_period);
+  upsampling_filter.set_sample_period(this->oversampled_period * 0.5f);  // the grains' doubled rate
   grains.restart();
   for (auto& b : buffers) std::fill(b.begin(), b.end(), 0.0f);
 }

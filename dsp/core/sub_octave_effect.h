@@ -32,7 +32,7 @@ struct KV_Sub_Octave_Grains {
     for (unsigned X = 0; X < 4; ++X) {
       Writer& w = writers[X];
       if (w.idle) {
-        if (++w.index == grain_length_2) {
+        if (++w.index == grain_length) {
           w.index = 0;
           w.idle = false;
         }
@@ -53,8 +53,7 @@ struct KV_Sub_Octave_Grains {
       if (++r == 2 * grain_length) r = 0;
   }
 
-  unsigned grain_length;  // N
-  unsigned grain_length_2;  // where a writer's idle phase ends
+  unsigned grain_length;  // N; also the length of a writer's idle phase
   Writer writers[4];
   unsigned readers[4];  // 0 ... 2N - 1
 };
@@ -79,7 +78,6 @@ class KV_Sub_Octave_Effect_Base : public Pass {
 
  private:
   KV_Sub_Octave_Grains grains;
-  float filter_period;
   std::vector<float> buffers[4 * channels];  // A (left, right), B, C, D: 2N each
   Filter upsampling_filter;
   std::vector<float> window;  // Hann, 2N points
