@@ -5,13 +5,11 @@ KV_Modulated_Delay_Base<Pass, Line>::KV_Modulated_Delay_Base(float T, float line
     : Pass(T),
       line(this->rate, line_seconds),
       depth(0.01f),
-      lfo_rate(1.0f),
       delay(2.0f * this->oversampled_period),
       lfo(this->period, 1.0f, 0.0f) {}
 
 template <class Pass, class Line>
 void KV_Modulated_Delay_Base<Pass, Line>::set_rate(float Hz) {
-  lfo_rate = Hz;
   lfo.set_frequency(Hz);
 }
 

@@ -30,7 +30,6 @@ class KV_Modulated_Delay_Base : public Pass {
 
  private:
   float depth;
-  float lfo_rate;
   float delay;
   KV_Sinusoidal_Zero_One_Oscillator lfo;
 };
