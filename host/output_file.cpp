@@ -48,7 +48,9 @@ OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)
     std::filesystem::path directory = target_.parent_path();
     if (directory.empty())
         directory = ".";
-    std::string pattern = (directory / ("." + target_.filename().string() + ".XXXXXX")).string();
+    std::string name = ".";
+    name.append(target_.filename().string()).append(".XXXXXX");
+    std::string pattern = (directory / name).string();
     int fd = mkstemp(pattern.data());
     if (fd < 0)
         throw HostError("cannot write " + target_.string() + ": " + std::strerror(errno));

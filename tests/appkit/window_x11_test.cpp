@@ -69,7 +69,7 @@ struct Xvfb {
         ssize_t n = read(ready[0], buffer, sizeof buffer - 1);  // Xvfb writes the number once it listens
         close(ready[0]);
         if (n > 0)
-            display = ":" + std::string(buffer, static_cast<size_t>(n - (buffer[n - 1] == '\n')));
+            display.assign(":").append(buffer, static_cast<size_t>(n - (buffer[n - 1] == '\n')));
     }
     ~Xvfb()
     {
