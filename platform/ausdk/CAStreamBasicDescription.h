@@ -25,4 +25,7 @@ class CAStreamBasicDescription : public AudioStreamBasicDescription {
   bool IsFloat32NonInterleaved() const;
 
   bool operator==(const AudioStreamBasicDescription& inOther) const;
+  bool operator==(const CAStreamBasicDescription& inOther) const {
+    return *this == static_cast<const AudioStreamBasicDescription&>(inOther);
+  }
 };

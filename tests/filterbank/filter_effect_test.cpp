@@ -47,8 +47,10 @@ TEST(FilterEffect, SelectTypePicksTheLadderByIndexAndAnythingOutOfRangeIsLadderZ
     EXPECT_EQ(e.get_current_ladder(), e.get_ladder(k.ladder)) << k.index;
     expect_ladder(*e.get_ladder(k.ladder), 880.0f, 1.0f, 0.1f, 0.6666667f);
   }
-  EXPECT_EQ(typeid(*e.get_ladder(7)), typeid(KV_Nonlinear_BP_Ladder_Effect_Mono));
-  EXPECT_EQ(typeid(*e.get_ladder(8)), typeid(KV_One_Stage_Nonlinear_HP_Ladder_Effect_Mono));
+  const auto& ladder_7 = *e.get_ladder(7);
+  EXPECT_EQ(typeid(ladder_7), typeid(KV_Nonlinear_BP_Ladder_Effect_Mono));
+  const auto& ladder_8 = *e.get_ladder(8);
+  EXPECT_EQ(typeid(ladder_8), typeid(KV_One_Stage_Nonlinear_HP_Ladder_Effect_Mono));
 }
 
 TEST(FilterEffect, ParametersReachOnlyTheCurrentLadderAndTheNewlySelectedOne) {

@@ -40,8 +40,10 @@ TEST(FormantEffect, AfterConstructionEveryLadderIsTunedToEEWithItsOwnClipper) {
   KV_Formant_Effect_Mono e(kT);
   EXPECT_EQ(e.get_oversampling_factor(), 1.0f);
   EXPECT_EQ(e.get_current_ladder(), e.get_ladder(4));
-  EXPECT_EQ(typeid(*e.get_ladder(4)), typeid(KV_One_Stage_Nonlinear_LPFormant_Ladder_Effect_Mono));
-  EXPECT_EQ(typeid(*e.get_ladder(3)), typeid(KV_Four_Stage_Nonlinear_Formant_Ladder_Effect_Mono));
+  const auto& ladder_4 = *e.get_ladder(4);
+  EXPECT_EQ(typeid(ladder_4), typeid(KV_One_Stage_Nonlinear_LPFormant_Ladder_Effect_Mono));
+  const auto& ladder_3 = *e.get_ladder(3);
+  EXPECT_EQ(typeid(ladder_3), typeid(KV_Four_Stage_Nonlinear_Formant_Ladder_Effect_Mono));
   EXPECT_EQ(e.get_vowel_index(), 0u);
   EXPECT_EQ(e.get_resonance(), 0.5f);
   EXPECT_EQ(e.get_drive_map().get_drive(), 0.3333f);
