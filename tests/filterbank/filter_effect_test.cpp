@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../dsp_core/signal_helpers.h"
+#include "effect_helpers.h"
 
 namespace {
 
@@ -104,19 +105,7 @@ TEST(FilterEffect, ALadderSelectedAwayAndBackContinuesFromItsStateWithNoGainOfIt
 
 TEST(FilterEffect, SetSamplePeriodClearsEveryLadderNotOnlyTheCurrentOne) {
   KV_Filter_Effect_Mono e(kT);
-  for (unsigned i = 0; i < 12; ++i) {
-    e.select_type(i);
-    auto x = kv_test::noise(100, i + 1);
-    e.process_block(x.data(), 100);
-  }
-  e.set_sample_period(kT);
-  const std::vector<float> zeros(64, 0.0f);
-  for (unsigned i = 0; i < 12; ++i) {
-    e.select_type(i);
-    auto y = zeros;
-    e.process_block(y.data(), 64);
-    EXPECT_EQ(y, zeros) << "ladder " << i;
-  }
+  kv_test::expect_same_period_clears_every_type(e, kT, 12);
 }
 
 TEST(FilterEffect, StereoFedTheSameSignalOnBothChannelsEqualsMono) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../dsp_core/signal_helpers.h"
+#include "effect_helpers.h"
 
 namespace {
 
@@ -139,19 +140,7 @@ TEST(FormantEffect, OutputIsHalfTheSelectedLaddersAndLaddersKeepTheirStateAcross
 
 TEST(FormantEffect, SetSamplePeriodClearsEveryLadder) {
   KV_Formant_Effect_Mono e(kT);
-  for (unsigned t = 0; t < 8; ++t) {
-    e.select_type(t);
-    auto x = kv_test::noise(100, t + 1);
-    e.process_block(x.data(), 100);
-  }
-  e.set_sample_period(kT);
-  const std::vector<float> zeros(64, 0.0f);
-  for (unsigned t = 0; t < 8; ++t) {
-    e.select_type(t);
-    auto y = zeros;
-    e.process_block(y.data(), 64);
-    EXPECT_EQ(y, zeros) << "type " << t;
-  }
+  kv_test::expect_same_period_clears_every_type(e, kT, 8);
 }
 
 TEST(FormantEffect, StereoFedTheSameSignalOnBothChannelsEqualsMono) {

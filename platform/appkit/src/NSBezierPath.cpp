@@ -10,6 +10,17 @@
 #include <cmath>
 
 namespace {
+// Saves the cairo state and sets the colour and the compositing operation a
+// fill or a stroke paints with; the caller adds the path and restores.
+cairo_t* beginPainting(NSGraphicsContext& context, const NSColor& color)
+{
+    cairo_t* cr = context.cairo();
+    cairo_save(cr);
+    color.applyAsSource(context);
+    cairo_set_operator(cr, kv::cairoOperatorFor(context.compositingOperation()));
+    return cr;
+}
+
 // Control-point distance of a quarter ellipse drawn as one cubic.
 constexpr CGFloat kKappa = 0.5522847498307936;
 }
@@ -254,11 +265,8 @@ void NSBezierPath::fill() const
     NSGraphicsContext* context = NSGraphicsContext::currentContext();
     if (!context || elements_.empty())
         return;
-    cairo_t* cr = context->cairo();
-    cairo_save(cr);
+    cairo_t* cr = beginPainting(*context, *context->fillColor());
     addToCairo();
-    context->fillColor()->applyAsSource(*context);
-    cairo_set_operator(cr, kv::cairoOperatorFor(context->compositingOperation()));
     cairo_set_fill_rule(cr, winding_ == NSEvenOddWindingRule ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     cairo_fill(cr);
     cairo_restore(cr);
@@ -269,11 +277,8 @@ void NSBezierPath::stroke() const
     NSGraphicsContext* context = NSGraphicsContext::currentContext();
     if (!context || elements_.empty())
         return;
-    cairo_t* cr = context->cairo();
-    cairo_save(cr);
+    cairo_t* cr = beginPainting(*context, *context->strokeColor());
     addToCairo();
-    context->strokeColor()->applyAsSource(*context);
-    cairo_set_operator(cr, kv::cairoOperatorFor(context->compositingOperation()));
     cairo_set_line_width(cr, lineWidth_ > 0 ? lineWidth_ : 0.1);  // width 0 draws the thinnest line
     cairo_set_line_cap(cr, cap_ == NSRoundLineCapStyle    ? CAIRO_LINE_CAP_ROUND
                            : cap_ == NSSquareLineCapStyle ? CAIRO_LINE_CAP_SQUARE
