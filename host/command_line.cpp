@@ -10,88 +10,76 @@
 namespace kvhost {
 
 CommandLine::CommandLine(std::string command, const std::vector<std::string>& words,
-                         const std::vector<OptionSpec>& options,
-                         const std::vector<std::string>& positional_names)
-    : command_(std::move(command))
-{
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const std::string& word = words[i];
-        if (word.size() < 2 || word[0] != '-') {
-            positionals_.push_back(word);
-            continue;
-        }
-        std::string name = word;
-        std::optional<std::string> inline_value;
-        if (auto equals = word.find('='); equals != std::string::npos && word.starts_with("--")) {
-            name = word.substr(0, equals);
-            inline_value = word.substr(equals + 1);
-        }
-        auto known = std::find_if(options.begin(), options.end(),
-                                 [&](const OptionSpec& option) { return option.name == name; });
-        if (known == options.end())
-            throw HostError(command_ + ": unknown option " + name);
-        auto& stored = values_[name];
-        if (known->kind == OptionSpec::Kind::Flag) {
-            if (inline_value)
-                throw HostError(command_ + ": option " + name + " takes no value");
-            stored.emplace_back();
-            continue;
-        }
-        if (!inline_value) {
-            if (i + 1 >= words.size())
-                throw HostError(command_ + ": option " + name + " needs a value");
-            inline_value = words[++i];
-        }
-        if (known->kind == OptionSpec::Kind::Value && !stored.empty())
-            throw HostError(command_ + ": option " + name + " given twice");
-        stored.push_back(*inline_value);
+                         const std::vector<OptionSpec>& options, const std::vector<std::string>& positional_names)
+    : command_(std::move(command)) {
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word.size() < 2 || word[0] != '-') {
+      positionals_.push_back(word);
+      continue;
     }
-    if (positionals_.size() < positional_names.size())
-        throw HostError(command_ + ": missing " + positional_names[positionals_.size()]);
-    if (positionals_.size() > positional_names.size())
-        throw HostError(command_ + ": unexpected argument " + positionals_[positional_names.size()]);
+    std::string name = word;
+    std::optional<std::string> inline_value;
+    if (auto equals = word.find('='); equals != std::string::npos && word.starts_with("--")) {
+      name = word.substr(0, equals);
+      inline_value = word.substr(equals + 1);
+    }
+    auto known =
+        std::find_if(options.begin(), options.end(), [&](const OptionSpec& option) { return option.name == name; });
+    if (known == options.end()) throw HostError(command_ + ": unknown option " + name);
+    auto& stored = values_[name];
+    if (known->kind == OptionSpec::Kind::Flag) {
+      if (inline_value) throw HostError(command_ + ": option " + name + " takes no value");
+      stored.emplace_back();
+      continue;
+    }
+    if (!inline_value) {
+      if (i + 1 >= words.size()) throw HostError(command_ + ": option " + name + " needs a value");
+      inline_value = words[++i];
+    }
+    if (known->kind == OptionSpec::Kind::Value && !stored.empty())
+      throw HostError(command_ + ": option " + name + " given twice");
+    stored.push_back(*inline_value);
+  }
+  if (positionals_.size() < positional_names.size())
+    throw HostError(command_ + ": missing " + positional_names[positionals_.size()]);
+  if (positionals_.size() > positional_names.size())
+    throw HostError(command_ + ": unexpected argument " + positionals_[positional_names.size()]);
 }
 
-std::optional<std::string> CommandLine::value(const std::string& name) const
-{
-    auto found = values_.find(name);
-    if (found == values_.end())
-        return std::nullopt;
-    return found->second.back();
+std::optional<std::string> CommandLine::value(const std::string& name) const {
+  auto found = values_.find(name);
+  if (found == values_.end()) return std::nullopt;
+  return found->second.back();
 }
 
-std::string CommandLine::required(const std::string& name, const std::string& what) const
-{
-    auto found = value(name);
-    if (!found)
-        throw HostError(command_ + ": missing " + name + " " + what);
-    return *found;
+std::string CommandLine::required(const std::string& name, const std::string& what) const {
+  auto found = value(name);
+  if (!found) throw HostError(command_ + ": missing " + name + " " + what);
+  return *found;
 }
 
-std::vector<std::string> CommandLine::values(const std::string& name) const
-{
-    auto found = values_.find(name);
-    return found == values_.end() ? std::vector<std::string>{} : found->second;
+std::vector<std::string> CommandLine::values(const std::string& name) const {
+  auto found = values_.find(name);
+  return found == values_.end() ? std::vector<std::string>{} : found->second;
 }
 
-unsigned parse_count(const std::string& text, const std::string& option, unsigned minimum, unsigned maximum)
-{
-    errno = 0;
-    char* end = nullptr;
-    unsigned long value = std::strtoul(text.c_str(), &end, 10);
-    if (text.empty() || text[0] == '-' || *end != '\0' || errno == ERANGE || value < minimum || value > maximum)
-        throw HostError(option + " needs a whole number from " + std::to_string(minimum) + " to " +
-                        std::to_string(maximum) + ", not '" + text + "'");
-    return static_cast<unsigned>(value);
+unsigned parse_count(const std::string& text, const std::string& option, unsigned minimum, unsigned maximum) {
+  errno = 0;
+  char* end = nullptr;
+  unsigned long value = std::strtoul(text.c_str(), &end, 10);
+  if (text.empty() || text[0] == '-' || *end != '\0' || errno == ERANGE || value < minimum || value > maximum)
+    throw HostError(option + " needs a whole number from " + std::to_string(minimum) + " to " +
+                    std::to_string(maximum) + ", not '" + text + "'");
+  return static_cast<unsigned>(value);
 }
 
-double parse_positive(const std::string& text, const std::string& option)
-{
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !std::isfinite(value) || value <= 0.0)
-        throw HostError(option + " needs a positive number, not '" + text + "'");
-    return value;
+double parse_positive(const std::string& text, const std::string& option) {
+  char* end = nullptr;
+  double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !std::isfinite(value) || value <= 0.0)
+    throw HostError(option + " needs a positive number, not '" + text + "'");
+  return value;
 }
 
-} // namespace kvhost
+}  // namespace kvhost

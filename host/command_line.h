@@ -9,29 +9,29 @@ namespace kvhost {
 
 // The options one command accepts: each is a flag, takes one value, or takes a value and may repeat.
 struct OptionSpec {
-    enum class Kind { Flag, Value, Repeated };
-    std::string name; // as typed: "-o", "--preset"
-    Kind kind;
+  enum class Kind { Flag, Value, Repeated };
+  std::string name;  // as typed: "-o", "--preset"
+  Kind kind;
 };
 
 // The words after a command name, split into positionals and the command's options ("--name VALUE"
 // or "--name=VALUE"). Unknown options, missing values, a single-value option given twice and a
 // wrong number of positionals are HostErrors naming the command.
 class CommandLine {
-public:
-    CommandLine(std::string command, const std::vector<std::string>& words,
-                const std::vector<OptionSpec>& options, const std::vector<std::string>& positional_names);
+ public:
+  CommandLine(std::string command, const std::vector<std::string>& words, const std::vector<OptionSpec>& options,
+              const std::vector<std::string>& positional_names);
 
-    const std::string& positional(std::size_t index) const { return positionals_.at(index); }
-    bool has(const std::string& name) const { return values_.count(name) != 0; }
-    std::optional<std::string> value(const std::string& name) const;
-    std::string required(const std::string& name, const std::string& what) const;
-    std::vector<std::string> values(const std::string& name) const;
+  const std::string& positional(std::size_t index) const { return positionals_.at(index); }
+  bool has(const std::string& name) const { return values_.count(name) != 0; }
+  std::optional<std::string> value(const std::string& name) const;
+  std::string required(const std::string& name, const std::string& what) const;
+  std::vector<std::string> values(const std::string& name) const;
 
-private:
-    std::string command_;
-    std::vector<std::string> positionals_;
-    std::map<std::string, std::vector<std::string>> values_;
+ private:
+  std::string command_;
+  std::vector<std::string> positionals_;
+  std::map<std::string, std::vector<std::string>> values_;
 };
 
 // Numbers from option values; anything that is not wholly a number in range is a HostError that
@@ -39,4 +39,4 @@ private:
 unsigned parse_count(const std::string& text, const std::string& option, unsigned minimum, unsigned maximum);
 double parse_positive(const std::string& text, const std::string& option);
 
-} // namespace kvhost
+}  // namespace kvhost

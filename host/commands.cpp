@@ -58,198 +58,175 @@ const std::map<AudioUnitParameterUnit, const char*> kUnitNames = {
     {kAudioUnitParameterUnit_Milliseconds, "Milliseconds"},
 };
 
-std::string unit_name(AudioUnitParameterUnit unit)
-{
-    auto found = kUnitNames.find(unit);
-    return found != kUnitNames.end() ? found->second : "Unit " + std::to_string(unit);
+std::string unit_name(AudioUnitParameterUnit unit) {
+  auto found = kUnitNames.find(unit);
+  return found != kUnitNames.end() ? found->second : "Unit " + std::to_string(unit);
 }
 
 // The shortest decimal that reads back as the same float, so 0.333f prints as 0.333.
-double shortest(float value)
-{
-    char text[32];
-    auto end = std::to_chars(text, text + sizeof(text), value).ptr;
-    double widened = 0.0;
-    std::from_chars(text, end, widened);
-    return widened;
+double shortest(float value) {
+  char text[32];
+  auto end = std::to_chars(text, text + sizeof(text), value).ptr;
+  double widened = 0.0;
+  std::from_chars(text, end, widened);
+  return widened;
 }
 
-nlohmann::ordered_json info_json(const HostedEffect& effect, const std::vector<ParameterDescription>& parameters)
-{
-    nlohmann::ordered_json info;
-    info["name"] = effect.name();
-    info["version"] = version_text(effect.version());
-    info["parameters"] = nlohmann::ordered_json::array();
-    for (const auto& parameter : parameters)
-        info["parameters"].push_back({{"id", parameter.id},
-                                      {"name", parameter.name},
-                                      {"unit", unit_name(parameter.unit)},
-                                      {"min", shortest(parameter.min)},
-                                      {"max", shortest(parameter.max)},
-                                      {"default", shortest(parameter.default_value)},
-                                      {"value_strings", parameter.value_strings}});
-    info["channels"] = nlohmann::ordered_json::array();
-    for (const auto& configuration : effect.channel_configurations())
-        info["channels"].push_back({configuration.inChannels, configuration.outChannels});
-    info["latency"] = effect.latency();
-    info["tail"] = effect.tail();
-    return info;
+nlohmann::ordered_json info_json(const HostedEffect& effect, const std::vector<ParameterDescription>& parameters) {
+  nlohmann::ordered_json info;
+  info["name"] = effect.name();
+  info["version"] = version_text(effect.version());
+  info["parameters"] = nlohmann::ordered_json::array();
+  for (const auto& parameter : parameters)
+    info["parameters"].push_back({{"id", parameter.id},
+                                  {"name", parameter.name},
+                                  {"unit", unit_name(parameter.unit)},
+                                  {"min", shortest(parameter.min)},
+                                  {"max", shortest(parameter.max)},
+                                  {"default", shortest(parameter.default_value)},
+                                  {"value_strings", parameter.value_strings}});
+  info["channels"] = nlohmann::ordered_json::array();
+  for (const auto& configuration : effect.channel_configurations())
+    info["channels"].push_back({configuration.inChannels, configuration.outChannels});
+  info["latency"] = effect.latency();
+  info["tail"] = effect.tail();
+  return info;
 }
 
 void print_info_table(const HostedEffect& effect, const std::vector<ParameterDescription>& parameters,
-                      std::ostream& out)
-{
-    out << effect.name() << "  version " << version_text(effect.version()) << "\n";
-    out << "channels:";
-    for (const auto& configuration : effect.channel_configurations())
-        out << " " << configuration.inChannels << " in/" << configuration.outChannels << " out";
-    out << "\nlatency: " << effect.latency() << " s   tail: " << effect.tail() << " s\n";
-    out << "parameters:\n";
-    out << std::left << std::setw(5) << "ID" << std::setw(24) << "name" << std::setw(18) << "unit" << std::setw(10)
-        << "min" << std::setw(10) << "max" << std::setw(10) << "default"
-        << "values\n";
-    for (const auto& parameter : parameters) {
-        out << std::setw(5) << parameter.id << std::setw(24) << parameter.name << std::setw(18)
-            << unit_name(parameter.unit) << std::setw(10) << shortest(parameter.min) << std::setw(10)
-            << shortest(parameter.max) << std::setw(10) << shortest(parameter.default_value);
-        for (std::size_t i = 0; i < parameter.value_strings.size(); ++i)
-            out << (i ? ", " : "") << shortest(parameter.min + static_cast<float>(i)) << " \""
-                << parameter.value_strings[i] << "\"";
-        out << "\n";
-    }
+                      std::ostream& out) {
+  out << effect.name() << "  version " << version_text(effect.version()) << "\n";
+  out << "channels:";
+  for (const auto& configuration : effect.channel_configurations())
+    out << " " << configuration.inChannels << " in/" << configuration.outChannels << " out";
+  out << "\nlatency: " << effect.latency() << " s   tail: " << effect.tail() << " s\n";
+  out << "parameters:\n";
+  out << std::left << std::setw(5) << "ID" << std::setw(24) << "name" << std::setw(18) << "unit" << std::setw(10)
+      << "min" << std::setw(10) << "max" << std::setw(10) << "default"
+      << "values\n";
+  for (const auto& parameter : parameters) {
+    out << std::setw(5) << parameter.id << std::setw(24) << parameter.name << std::setw(18) << unit_name(parameter.unit)
+        << std::setw(10) << shortest(parameter.min) << std::setw(10) << shortest(parameter.max) << std::setw(10)
+        << shortest(parameter.default_value);
+    for (std::size_t i = 0; i < parameter.value_strings.size(); ++i)
+      out << (i ? ", " : "") << shortest(parameter.min + static_cast<float>(i)) << " \"" << parameter.value_strings[i]
+          << "\"";
+    out << "\n";
+  }
 }
 
 // Applies --preset and then every --set, in order, to an initialized effect.
-void apply_state_options(HostedEffect& effect, const CommandLine& line)
-{
-    const auto parameters = effect.parameters();
-    std::vector<ParameterAssignment> assignments;
-    for (const auto& text : line.values("--set"))
-        assignments.push_back(resolve_assignment(text, parameters));
-    if (auto preset = line.value("--preset")) {
-        auto state = read_preset(*preset);
-        effect.restore_state(state.get(), *preset);
+void apply_state_options(HostedEffect& effect, const CommandLine& line) {
+  const auto parameters = effect.parameters();
+  std::vector<ParameterAssignment> assignments;
+  for (const auto& text : line.values("--set")) assignments.push_back(resolve_assignment(text, parameters));
+  if (auto preset = line.value("--preset")) {
+    auto state = read_preset(*preset);
+    effect.restore_state(state.get(), *preset);
+  }
+  for (const auto& assignment : assignments) effect.set_parameter(assignment.id, assignment.value);
+}
+
+}  // namespace
+
+int list_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out) {
+  CommandLine line("list", words, {}, {});
+  const auto bundles = locator.installed();
+  std::size_t width = 0;
+  for (const auto& bundle : bundles) width = std::max(width, bundle.stem().string().size());
+  for (const auto& bundle : bundles) {
+    out << std::left << std::setw(static_cast<int>(width + 2)) << bundle.stem().string();
+    try {
+      const auto loaded = load_component(bundle);
+      out << four_char_code(loaded.description.componentType) << " "
+          << four_char_code(loaded.description.componentSubType) << " "
+          << four_char_code(loaded.description.componentManufacturer) << "  " << std::setw(8)
+          << version_text(loaded.version);
+    } catch (const HostError& error) {
+      out << "(" << error.what() << ")  ";
     }
-    for (const auto& assignment : assignments)
-        effect.set_parameter(assignment.id, assignment.value);
+    out << "  " << bundle.string() << "\n";
+  }
+  return 0;
 }
 
-} // namespace
+int info_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out) {
+  CommandLine line("info", words, {{"--json", Kind::Flag}}, {"EFFECT"});
+  HostedEffect effect(locator.find(line.positional(0)));
+  const auto parameters = effect.parameters();
+  if (line.has("--json"))
+    out << info_json(effect, parameters).dump(2) << "\n";
+  else
+    print_info_table(effect, parameters, out);
+  return 0;
+}
 
-int list_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out)
-{
-    CommandLine line("list", words, {}, {});
-    const auto bundles = locator.installed();
-    std::size_t width = 0;
-    for (const auto& bundle : bundles)
-        width = std::max(width, bundle.stem().string().size());
-    for (const auto& bundle : bundles) {
-        out << std::left << std::setw(static_cast<int>(width + 2)) << bundle.stem().string();
-        try {
-            const auto loaded = load_component(bundle);
-            out << four_char_code(loaded.description.componentType) << " "
-                << four_char_code(loaded.description.componentSubType) << " "
-                << four_char_code(loaded.description.componentManufacturer) << "  " << std::setw(8)
-                << version_text(loaded.version);
-        } catch (const HostError& error) {
-            out << "(" << error.what() << ")  ";
-        }
-        out << "  " << bundle.string() << "\n";
-    }
+int render_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream&) {
+  CommandLine line("render", words,
+                   {{"-i", Kind::Value},
+                    {"-o", Kind::Value},
+                    {"--preset", Kind::Value},
+                    {"--set", Kind::Repeated},
+                    {"--host-tempo", Kind::Value},
+                    {"--block", Kind::Value}},
+                   {"EFFECT"});
+  const std::string input_path = line.required("-i", "IN.wav");
+  const std::string output_path = line.required("-o", "OUT.wav");
+  const UInt32 block =
+      line.has("--block") ? parse_count(*line.value("--block"), "--block", 1, kMaxBlock) : kDefaultBlock;
+  const auto tempo = line.value("--host-tempo");
+  const double host_tempo = tempo ? parse_positive(*tempo, "--host-tempo") : 0.0;
+
+  HostedEffect effect(locator.find(line.positional(0)));
+  const AudioClip input = read_wav(input_path);
+  effect.configure(input.sample_rate, static_cast<UInt32>(input.channel_count()), block);
+  if (tempo) effect.set_host_tempo(host_tempo);
+  // The state goes in after Initialize, which sets up the effect's defaults and would
+  // overwrite parts of a state restored earlier.
+  effect.initialize();
+  apply_state_options(effect, line);
+
+  write_wav(output_path, render_offline(effect, input, block, ProgressBar::wanted_for(stderr)));
+  return 0;
+}
+
+int preset_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream&) {
+  CommandLine line("preset", words, {{"-o", Kind::Value}, {"--preset", Kind::Value}, {"--set", Kind::Repeated}},
+                   {"EFFECT"});
+  const std::string output_path = line.required("-o", "OUT.aupreset");
+  HostedEffect effect(locator.find(line.positional(0)));
+  effect.configure(kPresetSampleRate, effect.supports_channels(2) ? 2 : 1, kDefaultBlock);
+  effect.initialize();
+  apply_state_options(effect, line);
+  write_preset(output_path, effect.save_state().get());
+  return 0;
+}
+
+int validate_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out) {
+  CommandLine line("validate", words, {}, {"EFFECT"});
+  const auto bundle = locator.find(line.positional(0));
+  Validator validator(bundle, out);
+  const auto failures = validator.run();
+  if (failures.empty()) return 0;
+  std::string list;
+  for (const auto& failure : failures) list += (list.empty() ? "" : ", ") + failure;
+  throw HostError(std::to_string(failures.size()) + " check(s) failed: " + list);
+}
+
+int run_kvhost(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out) {
+  if (words.empty()) throw HostError("no command given (see 'kvhost help')");
+  if (words[0] == "help" || words[0] == "--help" || words[0] == "-h") {
+    out << kUsage;
     return 0;
+  }
+  const std::vector<std::string> rest(words.begin() + 1, words.end());
+  const std::string& command = words[0];
+  if (command == "list") return list_command(rest, locator, out);
+  if (command == "info") return info_command(rest, locator, out);
+  if (command == "render") return render_command(rest, locator, out);
+  if (command == "preset") return preset_command(rest, locator, out);
+  if (command == "validate") return validate_command(rest, locator, out);
+  throw HostError("unknown command '" + command + "' (see 'kvhost help')");
 }
 
-int info_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out)
-{
-    CommandLine line("info", words, {{"--json", Kind::Flag}}, {"EFFECT"});
-    HostedEffect effect(locator.find(line.positional(0)));
-    const auto parameters = effect.parameters();
-    if (line.has("--json"))
-        out << info_json(effect, parameters).dump(2) << "\n";
-    else
-        print_info_table(effect, parameters, out);
-    return 0;
-}
-
-int render_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream&)
-{
-    CommandLine line("render", words,
-                     {{"-i", Kind::Value},
-                      {"-o", Kind::Value},
-                      {"--preset", Kind::Value},
-                      {"--set", Kind::Repeated},
-                      {"--host-tempo", Kind::Value},
-                      {"--block", Kind::Value}},
-                     {"EFFECT"});
-    const std::string input_path = line.required("-i", "IN.wav");
-    const std::string output_path = line.required("-o", "OUT.wav");
-    const UInt32 block = line.has("--block") ? parse_count(*line.value("--block"), "--block", 1, kMaxBlock)
-                                              : kDefaultBlock;
-    const auto tempo = line.value("--host-tempo");
-    const double host_tempo = tempo ? parse_positive(*tempo, "--host-tempo") : 0.0;
-
-    HostedEffect effect(locator.find(line.positional(0)));
-    const AudioClip input = read_wav(input_path);
-    effect.configure(input.sample_rate, static_cast<UInt32>(input.channel_count()), block);
-    if (tempo)
-        effect.set_host_tempo(host_tempo);
-    // The state goes in after Initialize, which sets up the effect's defaults and would
-    // overwrite parts of a state restored earlier.
-    effect.initialize();
-    apply_state_options(effect, line);
-
-    write_wav(output_path, render_offline(effect, input, block, ProgressBar::wanted_for(stderr)));
-    return 0;
-}
-
-int preset_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream&)
-{
-    CommandLine line("preset", words,
-                     {{"-o", Kind::Value}, {"--preset", Kind::Value}, {"--set", Kind::Repeated}}, {"EFFECT"});
-    const std::string output_path = line.required("-o", "OUT.aupreset");
-    HostedEffect effect(locator.find(line.positional(0)));
-    effect.configure(kPresetSampleRate, effect.supports_channels(2) ? 2 : 1, kDefaultBlock);
-    effect.initialize();
-    apply_state_options(effect, line);
-    write_preset(output_path, effect.save_state().get());
-    return 0;
-}
-
-int validate_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out)
-{
-    CommandLine line("validate", words, {}, {"EFFECT"});
-    const auto bundle = locator.find(line.positional(0));
-    Validator validator(bundle, out);
-    const auto failures = validator.run();
-    if (failures.empty())
-        return 0;
-    std::string list;
-    for (const auto& failure : failures)
-        list += (list.empty() ? "" : ", ") + failure;
-    throw HostError(std::to_string(failures.size()) + " check(s) failed: " + list);
-}
-
-int run_kvhost(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out)
-{
-    if (words.empty())
-        throw HostError("no command given (see 'kvhost help')");
-    if (words[0] == "help" || words[0] == "--help" || words[0] == "-h") {
-        out << kUsage;
-        return 0;
-    }
-    const std::vector<std::string> rest(words.begin() + 1, words.end());
-    const std::string& command = words[0];
-    if (command == "list")
-        return list_command(rest, locator, out);
-    if (command == "info")
-        return info_command(rest, locator, out);
-    if (command == "render")
-        return render_command(rest, locator, out);
-    if (command == "preset")
-        return preset_command(rest, locator, out);
-    if (command == "validate")
-        return validate_command(rest, locator, out);
-    throw HostError("unknown command '" + command + "' (see 'kvhost help')");
-}
-
-} // namespace kvhost
+}  // namespace kvhost

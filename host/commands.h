@@ -19,4 +19,4 @@ int validate_command(const std::vector<std::string>& words, const ComponentLocat
 // The whole command line after the program name: dispatches to a command or prints the usage.
 int run_kvhost(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out);
 
-} // namespace kvhost
+}  // namespace kvhost

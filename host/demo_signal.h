@@ -9,4 +9,4 @@ namespace kvhost {
 // arguments always give the same samples. Peaks stay below 0.9.
 AudioClip make_demo_signal(double seconds, double sample_rate, int channels);
 
-} // namespace kvhost
+}  // namespace kvhost

@@ -4,10 +4,8 @@
 
 #include <iostream>
 
-int main(int argc, char** argv)
-{
-    const std::vector<std::string> words(argv + 1, argv + argc);
-    return kvhost::run_reporting_errors("kvhost", [&] {
-        return kvhost::run_kvhost(words, kvhost::ComponentLocator::standard(), std::cout);
-    });
+int main(int argc, char** argv) {
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  return kvhost::run_reporting_errors(
+      "kvhost", [&] { return kvhost::run_kvhost(words, kvhost::ComponentLocator::standard(), std::cout); });
 }

@@ -16,4 +16,4 @@ std::size_t tail_frames(double tail_seconds, double sample_rate, UInt32 block);
 // a progress bar on stderr.
 AudioClip render_offline(HostedEffect& effect, const AudioClip& input, UInt32 block, bool show_progress);
 
-} // namespace kvhost
+}  // namespace kvhost

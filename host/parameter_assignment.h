@@ -8,8 +8,8 @@
 namespace kvhost {
 
 struct ParameterAssignment {
-    AudioUnitParameterID id = 0;
-    float value = 0.0f;
+  AudioUnitParameterID id = 0;
+  float value = 0.0f;
 };
 
 // Resolves "NAME_OR_ID=VALUE" against an effect's parameters: the name matches a parameter's name
@@ -17,4 +17,4 @@ struct ParameterAssignment {
 // for a parameter with value strings, one of its strings (exactly). Anything else is a HostError.
 ParameterAssignment resolve_assignment(const std::string& text, const std::vector<ParameterDescription>& parameters);
 
-} // namespace kvhost
+}  // namespace kvhost

@@ -13,4 +13,4 @@ CFRef<CFPropertyListRef> read_preset(const std::filesystem::path& path);
 // Writes the state as XML; the file appears only once it is complete.
 void write_preset(const std::filesystem::path& path, CFPropertyListRef state);
 
-} // namespace kvhost
+}  // namespace kvhost

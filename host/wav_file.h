@@ -14,4 +14,4 @@ AudioClip read_wav(const std::filesystem::path& path);
 // whole file is written.
 void write_wav(const std::filesystem::path& path, const AudioClip& clip);
 
-} // namespace kvhost
+}  // namespace kvhost

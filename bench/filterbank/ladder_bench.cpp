@@ -36,8 +36,9 @@ std::vector<float> noise() {
 }
 
 void per_sample_and_channel(benchmark::State& state, unsigned channels) {
-  state.counters["per_sample_channel"] = benchmark::Counter(
-      static_cast<double>(kFrames * channels), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_sample_channel"] =
+      benchmark::Counter(static_cast<double>(kFrames * channels),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 template <class Ladder, bool baseline = false>
@@ -99,7 +100,7 @@ KV_BENCH_LADDER(KV_Two_Stage_Nonlinear_LPFormant_Ladder_Effect);
 KV_BENCH_LADDER(KV_Three_Stage_Nonlinear_LPFormant_Ladder_Effect);
 KV_BENCH_LADDER(KV_Four_Stage_Nonlinear_LPFormant_Ladder_Effect);
 
-#define KV_BENCH_BASELINE(NAME)                                                   \
+#define KV_BENCH_BASELINE(NAME)                                                 \
   BENCHMARK_TEMPLATE(Mono, NAME##_Mono, true)->Name("MonoBaseline<" #NAME ">"); \
   BENCHMARK_TEMPLATE(Stereo, NAME##_Stereo, true)->Name("StereoBaseline<" #NAME ">")
 

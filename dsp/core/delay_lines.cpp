@@ -19,8 +19,13 @@ unsigned positions_for(float rate, float seconds) {
 }  // namespace
 
 KV_Fractional_Delay_Line_Core::KV_Fractional_Delay_Line_Core(float rate, float seconds)
-    : rate(rate), period(1.0f / rate), seconds(seconds), size(positions_for(rate, seconds)),
-      max_delay(static_cast<float>(size - 1)), position(0), previous(size - 1) {}
+    : rate(rate),
+      period(1.0f / rate),
+      seconds(seconds),
+      size(positions_for(rate, seconds)),
+      max_delay(static_cast<float>(size - 1)),
+      position(0),
+      previous(size - 1) {}
 
 bool KV_Fractional_Delay_Line_Core::change_rate(float new_rate) {
   const bool changed = new_rate != rate;
@@ -70,8 +75,7 @@ template class KV_Fractional_Delay_Line_Base<1>;
 template class KV_Fractional_Delay_Line_Base<2>;
 
 template <unsigned channels>
-KV_Sample_Delay_Line_Base<channels>::KV_Sample_Delay_Line_Base(unsigned capacity)
-    : capacity(std::max(capacity, 1u)) {
+KV_Sample_Delay_Line_Base<channels>::KV_Sample_Delay_Line_Base(unsigned capacity) : capacity(std::max(capacity, 1u)) {
   for (auto& store : samples) store.assign(this->capacity, 0.0f);
 }
 

@@ -42,8 +42,8 @@ class KV_Fractional_Delay_Line_Core {
   float rate;
   float period;
   float seconds;
-  unsigned size;  // positions
-  float max_delay;  // size - 1, in samples
+  unsigned size;      // positions
+  float max_delay;    // size - 1, in samples
   unsigned position;  // next write
   unsigned previous;  // last write
 };

@@ -176,7 +176,10 @@ void KV_LowPass_Zoelzer_Stereo::process_block(float* io_left, float* io_right, u
 
 template <class Line>
 KV_First_Order_All_Pass_Base<Line>::KV_First_Order_All_Pass_Base(int capacity, unsigned delay, float g)
-    : minus_g(-g), outputs(usable_capacity(capacity)), inputs(usable_capacity(capacity)), g(g),
+    : minus_g(-g),
+      outputs(usable_capacity(capacity)),
+      inputs(usable_capacity(capacity)),
+      g(g),
       capacity(usable_capacity(capacity)) {
   set_delay(delay);
 }
@@ -215,8 +218,7 @@ void KV_First_Order_All_Pass_Mono::process_block(float* io, unsigned n) {
   for (unsigned i = 0; i < n; ++i) process_sample(io + i, io[i]);
 }
 
-void KV_First_Order_All_Pass_Stereo::process_sample(float* out_left, float* out_right, float in_left,
-                                                    float in_right) {
+void KV_First_Order_All_Pass_Stereo::process_sample(float* out_left, float* out_right, float in_left, float in_right) {
   float x_l, x_r, y_l, y_r;
   inputs.read(delay, &x_l, &x_r);
   outputs.read(delay, &y_l, &y_r);

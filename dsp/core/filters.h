@@ -56,7 +56,7 @@ class KV_LowPass_Chamberlain_Base {
   explicit KV_LowPass_Chamberlain_Base(float T) : c(T) {}
   virtual ~KV_LowPass_Chamberlain_Base() = default;
   void set_frequency(float Hz) { c.set_frequency(Hz); }  // cutoff, Hz (1000 at first)
-  void set_resonance(float r) { c.set_resonance(r); }     // 0 ... 1 (0.5 at first)
+  void set_resonance(float r) { c.set_resonance(r); }    // 0 ... 1 (0.5 at first)
   void set_sample_period(float T);
   const KV_Chamberlain_Coefficients& coefficients() const { return c; }
 

@@ -18,7 +18,7 @@ class KV_Harmonic_Voice {
 
   // A changed factor sets the direction and restarts both ramps at |t| / window Hz.
   void set_tone_factor(float t, float window);
-  void set_window(float window);  // ramps at |tone factor| / window Hz
+  void set_window(float window);                     // ramps at |tone factor| / window Hz
   void set_sample_period(float oversampled_period);  // restarts the ramps
   // The two taps of one doubled-rate sample, weighted and summed.
   template <class Line>
@@ -39,7 +39,7 @@ class KV_Harmonic_Generator_Core : public Pass {
   void set_filter_q(float q);
 
   void update_for_sample_period() override;  // filters follow the new rate
-  void reset() override;  // clears filters and line
+  void reset() override;                     // clears filters and line
 
   float get_filter_cutoff() const { return filter_cutoff; }
   float get_filter_q() const { return filter_q; }
@@ -70,8 +70,8 @@ class KV_Harmonic_Generator_Core : public Pass {
 template <class Pass, class Filter, class Line>
 class KV_Harmonic_Generator_Effect_Base : public KV_Harmonic_Generator_Core<Pass, Filter, Line> {
  public:
-  void set_tone_factor(float t);  // pitch factor minus 1; a new value restarts the sweep
-  void set_window(float seconds);  // sweep window, at least 1 ms
+  void set_tone_factor(float t);                      // pitch factor minus 1; a new value restarts the sweep
+  void set_window(float seconds);                     // sweep window, at least 1 ms
   void set_output_gain(float g) { output_gain = g; }  // 0 after construction: silent until set
 
   void reset() override;  // clears filters and line, restarts the sweep

@@ -8,7 +8,8 @@ KV_LowPass_BiQuad_Coefficients::KV_LowPass_BiQuad_Coefficients(float T) : period
 }
 
 void KV_LowPass_BiQuad_Coefficients::compute() {
-  const float w = static_cast<float>(2.0 * std::numbers::pi * static_cast<double>(period) * static_cast<double>(cutoff));
+  const float w =
+      static_cast<float>(2.0 * std::numbers::pi * static_cast<double>(period) * static_cast<double>(cutoff));
   sin_w = sinf(w);
   cos_w = cosf(w);
   alpha = static_cast<float>(static_cast<double>(sin_w) / (static_cast<double>(Q) * 2.0));

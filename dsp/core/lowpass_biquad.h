@@ -46,7 +46,7 @@ class KV_LowPass_BiQuad_Base {
 
   void set_frequency(float Hz) { c.set_cutoff(Hz); }  // cutoff in Hz, below half the filter's rate
   void set_q(float Q) { c.set_q(Q); }                 // floored at 0.0001
-  void set_sample_period(float T);  // recomputes on a new T, always clears the history
+  void set_sample_period(float T);                    // recomputes on a new T, always clears the history
 
   const KV_LowPass_BiQuad_Coefficients& coefficients() const { return c; }
 

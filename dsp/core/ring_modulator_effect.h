@@ -16,7 +16,7 @@ class KV_Ring_Modulator_Effect_Base : public Pass {
   void set_frequency(float Hz);  // carrier; a new value restarts it at phase 0
 
   void update_for_sample_period() override;  // filters follow the new rate
-  void reset() override;  // clears the filters, restarts the carrier
+  void reset() override;                     // clears the filters, restarts the carrier
 
   const KV_LowPass_BiQuad_Coefficients& filter_coefficients() const { return upsampling_filter.coefficients(); }
 

@@ -46,7 +46,7 @@ void filter_pair(KV_LowPass_BiQuad_Stereo& f, float* const* io, unsigned i, floa
 // the host's slice size.
 template <unsigned C, class Filter>
 void run_grains(KV_Sub_Octave_Grains& grains, Filter& filter, std::vector<float>* buffers, const float* window,
-             float* const* io, unsigned n) {
+                float* const* io, unsigned n) {
   const unsigned chunk = grains.chunk_length();
   for (unsigned start = 0; start < n;) {
     const unsigned end = start + std::min(chunk, n - start);
@@ -78,9 +78,7 @@ KV_Sub_Octave_Grains::KV_Sub_Octave_Grains(float oversampled_rate) {
   restart();
 }
 
-void KV_Sub_Octave_Grains::set_length(float oversampled_rate) {
-  grain_length = grain_frames(oversampled_rate);
-}
+void KV_Sub_Octave_Grains::set_length(float oversampled_rate) { grain_length = grain_frames(oversampled_rate); }
 
 // A and C write at once, B and D wait a grain; C and D run half a grain ahead.
 void KV_Sub_Octave_Grains::restart() {
@@ -97,9 +95,7 @@ void KV_Sub_Octave_Grains::restart() {
 
 template <class Pass, class Filter, unsigned channels>
 KV_Sub_Octave_Effect_Base<Pass, Filter, channels>::KV_Sub_Octave_Effect_Base(float T)
-    : Pass(T),
-      grains(this->oversampled_rate),
-      upsampling_filter(this->oversampled_period) {
+    : Pass(T), grains(this->oversampled_rate), upsampling_filter(this->oversampled_period) {
   allocate(buffers, 4 * channels, window, grains.grain_length);
   upsampling_filter.set_frequency(kFilterHz);
   upsampling_filter.set_q(kFilterQ);

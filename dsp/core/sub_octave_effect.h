@@ -67,7 +67,7 @@ class KV_Sub_Octave_Effect_Base : public Pass {
   KV_Sub_Octave_Effect_Base& operator=(const KV_Sub_Octave_Effect_Base&) = delete;
 
   void update_for_sample_period() override;  // resizes grains and window (allocates)
-  void reset() override;  // restarts all grains with empty buffers
+  void reset() override;                     // restarts all grains with empty buffers
 
   unsigned get_grain_length() const { return grains.grain_length; }
 

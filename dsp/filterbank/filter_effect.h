@@ -23,7 +23,7 @@ class KV_Filter_Effect_Base : public Pass {
   // Hands every ladder the period and so clears them all, selected or not.
   void reset() override;
 
-  void set_cutoff(float hz);   // Hz, 0 to 16000
+  void set_cutoff(float hz);    // Hz, 0 to 16000
   void set_resonance(float r);  // 0 to 1
   // 0.0001 to 1 (NaN counts as 0.0001), mapped to the current ladder's clipper.
   void set_drive(float v);
@@ -57,12 +57,9 @@ class KV_Filter_Effect_Mono : public KV_Filter_Effect_Base<KV_Pass_Effect_Mono, 
   void process_block(float* io, unsigned n) override { current_ladder->process_block(io, n); }
 };
 
-class KV_Filter_Effect_Stereo
-    : public KV_Filter_Effect_Base<KV_Pass_Effect_Stereo, KV_Nonlinear_Ladder_Base_Stereo> {
+class KV_Filter_Effect_Stereo : public KV_Filter_Effect_Base<KV_Pass_Effect_Stereo, KV_Nonlinear_Ladder_Base_Stereo> {
  public:
   explicit KV_Filter_Effect_Stereo(float T);
   void process_sample(float* left, float* right) override { current_ladder->process_sample(left, right); }
-  void process_block(float* left, float* right, unsigned n) override {
-    current_ladder->process_block(left, right, n);
-  }
+  void process_block(float* left, float* right, unsigned n) override { current_ladder->process_block(left, right, n); }
 };

@@ -8,8 +8,8 @@
 class KV_Filter_Pass_Effect_Mono : public KV_Pass_Effect_Mono {
  public:
   explicit KV_Filter_Pass_Effect_Mono(float sample_period) : KV_Pass_Effect_Mono(sample_period) {}
-  virtual void set_resonance(float) {}                // 0 to 1
-  virtual void set_cutoff(float) {}                   // Hz, 0 to 16000
+  virtual void set_resonance(float) {}                 // 0 to 1
+  virtual void set_cutoff(float) {}                    // Hz, 0 to 16000
   virtual void set_saturation(float, float, float) {}  // shape, knee, gain
 };
 

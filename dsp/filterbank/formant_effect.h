@@ -22,10 +22,9 @@ class KV_Formant_Effect_Base : public Pass {
 
   // F1, F2, F3 in Hz of "EE", "OO", "I", "U", "ER", "UH", "E", "OW", "AE", "A".
   static constexpr float vowel_table[vowel_count][3] = {
-      {260.0f, 3500.0f, 3800.0f}, {300.0f, 870.0f, 2240.0f},  {390.0f, 1990.0f, 2550.0f},
-      {440.0f, 1020.0f, 2240.0f}, {490.0f, 1350.0f, 1690.0f}, {520.0f, 1190.0f, 2390.0f},
-      {530.0f, 1840.0f, 2480.0f}, {570.0f, 840.0f, 2410.0f},  {660.0f, 1720.0f, 2410.0f},
-      {730.0f, 1090.0f, 2440.0f},
+      {260.0f, 3500.0f, 3800.0f}, {300.0f, 870.0f, 2240.0f},  {390.0f, 1990.0f, 2550.0f}, {440.0f, 1020.0f, 2240.0f},
+      {490.0f, 1350.0f, 1690.0f}, {520.0f, 1190.0f, 2390.0f}, {530.0f, 1840.0f, 2480.0f}, {570.0f, 840.0f, 2410.0f},
+      {660.0f, 1720.0f, 2410.0f}, {730.0f, 1090.0f, 2440.0f},
   };
 
   void update_for_sample_period() override {}
@@ -73,8 +72,7 @@ class KV_Formant_Effect_Mono : public KV_Formant_Effect_Base<KV_Pass_Effect_Mono
   void process_block(float* io, unsigned n) override;
 };
 
-class KV_Formant_Effect_Stereo
-    : public KV_Formant_Effect_Base<KV_Pass_Effect_Stereo, KV_Formant_Ladder_Base_Stereo> {
+class KV_Formant_Effect_Stereo : public KV_Formant_Effect_Base<KV_Pass_Effect_Stereo, KV_Formant_Ladder_Base_Stereo> {
  public:
   explicit KV_Formant_Effect_Stereo(float T);
   void process_sample(float* left, float* right) override;

@@ -29,8 +29,8 @@ void KV_Formant_Ladder_Base<Formant_Pass, Channels>::run_with_best(float* const*
 #if KV_HAS_AVX2_PATH
 template <class Formant_Pass, unsigned Channels>
 template <KV_Formant_Tap tap, unsigned N>
-[[gnu::target("avx2"), gnu::flatten]] void KV_Formant_Ladder_Base<Formant_Pass, Channels>::run_avx2(
-    float* const* io, unsigned n) {
+[[gnu::target("avx2"), gnu::flatten]] void KV_Formant_Ladder_Base<Formant_Pass, Channels>::run_avx2(float* const* io,
+                                                                                                    unsigned n) {
   run_block<Channels, tap, N>(io, n, 0);
 }
 #endif
@@ -48,14 +48,15 @@ template <KV_Formant_Tap tap, unsigned N>
 // cannot alias, so that they stay in registers.
 template <class Formant_Pass, unsigned Channels>
 template <unsigned C, KV_Formant_Tap tap, unsigned N>
-[[gnu::always_inline]] inline void KV_Formant_Ladder_Base<Formant_Pass, Channels>::run_block(
-    float* const* io, unsigned n, unsigned first) {
+[[gnu::always_inline]] inline void KV_Formant_Ladder_Base<Formant_Pass, Channels>::run_block(float* const* io,
+                                                                                             unsigned n,
+                                                                                             unsigned first) {
   KV_Formant_Lanes<C, tap> lanes(&this->stages[first], N, this->c);
   this->template run_lanes<N, skew>(io, n, lanes, first);
   lanes.store(&this->stages[first], N);
 }
 
-#define KV_FORMANT_RUNS(BASE, TAP)                                                        \
+#define KV_FORMANT_RUNS(BASE, TAP)                                                    \
   template void BASE::run_with_best<KV_Formant_Tap::TAP, 1>(float* const*, unsigned); \
   template void BASE::run_with_best<KV_Formant_Tap::TAP, 2>(float* const*, unsigned); \
   template void BASE::run_with_best<KV_Formant_Tap::TAP, 3>(float* const*, unsigned); \

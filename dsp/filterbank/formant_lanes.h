@@ -24,7 +24,7 @@ class KV_Formant_Lanes {
   static constexpr unsigned channels = Channels;
   static constexpr unsigned max_stages = 4;
   using Values = typename KV_Lane_Types<Channels>::Values;
-  using Channel_Values = KV_Four_Lanes;  // channel c in lane c
+  using Channel_Values = KV_Four_Lanes;                     // channel c in lane c
   using Stages = std::array<KV_Formant_Stage, max_stages>;  // of one channel
 
   // Gathers the state of stages 0 to N - 1 of the channels st[0] to

@@ -12,9 +12,7 @@ float cutoff_scale_for(float oversampled_period) {
 
 }  // namespace
 
-KV_Ladder_Coefficients::KV_Ladder_Coefficients(float oversampled_period) {
-  set_oversampled_period(oversampled_period);
-}
+KV_Ladder_Coefficients::KV_Ladder_Coefficients(float oversampled_period) { set_oversampled_period(oversampled_period); }
 
 void KV_Ladder_Coefficients::set_resonance(float r) {
   if (kv_unchanged(r, resonance)) return;

@@ -31,8 +31,8 @@ struct KV_Ladder_Coefficients {
 struct KV_Formant_Coefficients {
   explicit KV_Formant_Coefficients(float oversampled_period);
 
-  void set_resonance(float r);                  // 0 to 1
-  void set_formant(unsigned band, float hz);    // band 0 to 2; linear mapping, no change test
+  void set_resonance(float r);                            // 0 to 1
+  void set_formant(unsigned band, float hz);              // band 0 to 2; linear mapping, no change test
   void set_oversampled_period(float oversampled_period);  // sine mapping of the stored formants
 
   float cutoff_scale;  // pi T / 2

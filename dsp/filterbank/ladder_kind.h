@@ -16,9 +16,7 @@ template <class Base, auto tap, unsigned N>
 class KV_Ladder_Kind_Stereo : public Base {
  public:
   void process_sample(float* left, float* right) override { this->template run<tap, N>(left, right, 1u); }
-  void process_block(float* left, float* right, unsigned n) override {
-    this->template run<tap, N>(left, right, n);
-  }
+  void process_block(float* left, float* right, unsigned n) override { this->template run<tap, N>(left, right, n); }
 
  protected:
   using Base::Base;

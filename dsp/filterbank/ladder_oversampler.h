@@ -53,8 +53,8 @@ class KV_Ladder_Oversampler {
     float in[N] = {};  // in[j]: the sub-sample waiting for stage j
     run_steps<N>(2 * n, [&](unsigned t, auto all_active) {
       if (t < 2 * n) in[0] = up[0].step(interpolation, t % 2 == 0 ? io[t / 2] : 0.0f);
-      // Last stage first, so that each takes its input before the stage in
-      // front of it hands on the next one.
+        // Last stage first, so that each takes its input before the stage in
+        // front of it hands on the next one.
 #pragma GCC unroll 4
       for (unsigned r = 0; r < N; ++r) {
         const unsigned j = N - 1 - r;

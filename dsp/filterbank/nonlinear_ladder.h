@@ -15,8 +15,7 @@ enum class KV_Ladder_Tap { low_pass, band_pass, high_pass };
 
 // What every ladder of one channel layout holds. Channels is 1 (Mono) or 2.
 template <class Filter_Pass, unsigned Channels>
-class KV_Nonlinear_Ladder_Base
-    : public KV_Ladder_Core<Filter_Pass, Channels, KV_Ladder_Coefficients, KV_Ladder_Stage> {
+class KV_Nonlinear_Ladder_Base : public KV_Ladder_Core<Filter_Pass, Channels, KV_Ladder_Coefficients, KV_Ladder_Stage> {
   using Core = KV_Ladder_Core<Filter_Pass, Channels, KV_Ladder_Coefficients, KV_Ladder_Stage>;
 
  public:

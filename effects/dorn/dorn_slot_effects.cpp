@@ -69,15 +69,17 @@ void KV_Dorn_Slot_Effects::configure_effect_slots(KV_Engine_Host& host, KV_Slot_
       case kDornEffect_LowPass:
       case kDornEffect_BandPass:
       case kDornEffect_HighPass:
-        configure_pair(routing, k, *filter_effect_mono[k], *filter_effect_stereo[k], drive,
-                       [cutoff](auto& effect) { effect.set_cutoff(cutoff); }, resonance,
-                       4u * static_cast<unsigned>(type - kDornEffect_LowPass) + offset);
+        configure_pair(
+            routing, k, *filter_effect_mono[k], *filter_effect_stereo[k], drive,
+            [cutoff](auto& effect) { effect.set_cutoff(cutoff); }, resonance,
+            4u * static_cast<unsigned>(type - kDornEffect_LowPass) + offset);
         break;
       case kDornEffect_FormantLowPass:
       case kDornEffect_FormantBandPass:
-        configure_pair(routing, k, *formant_effect_mono[k], *formant_effect_stereo[k], drive,
-                       [vowel](auto& effect) { effect.set_vowel(vowel); }, resonance,
-                       4u * static_cast<unsigned>(type - kDornEffect_FormantLowPass) + offset);
+        configure_pair(
+            routing, k, *formant_effect_mono[k], *formant_effect_stereo[k], drive,
+            [vowel](auto& effect) { effect.set_vowel(vowel); }, resonance,
+            4u * static_cast<unsigned>(type - kDornEffect_FormantLowPass) + offset);
         break;
       default:
         routing.route_to_pass(k);
@@ -85,4 +87,3 @@ void KV_Dorn_Slot_Effects::configure_effect_slots(KV_Engine_Host& host, KV_Slot_
     }
   }
 }
-

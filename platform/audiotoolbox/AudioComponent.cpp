@@ -36,8 +36,7 @@ AudioComponent registerComponent(const OpaqueAudioComponent& inComponent) {
 
 }  // namespace kv_audiotoolbox
 
-AudioComponent AudioComponentFindNext(AudioComponent inComponent,
-                                      const AudioComponentDescription* inDesc) {
+AudioComponent AudioComponentFindNext(AudioComponent inComponent, const AudioComponentDescription* inDesc) {
   if (inDesc == nullptr) return nullptr;
   std::lock_guard lock(gRegistryMutex);
   size_t next = 0;
@@ -65,8 +64,7 @@ OSStatus AudioComponentCopyName(AudioComponent inComponent, CFStringRef* outName
   return noErr;
 }
 
-OSStatus AudioComponentGetDescription(AudioComponent inComponent,
-                                      AudioComponentDescription* outDesc) {
+OSStatus AudioComponentGetDescription(AudioComponent inComponent, AudioComponentDescription* outDesc) {
   if (inComponent == nullptr || outDesc == nullptr) return kAudio_ParamError;
   *outDesc = inComponent->description;
   return noErr;
@@ -78,16 +76,14 @@ OSStatus AudioComponentGetVersion(AudioComponent inComponent, UInt32* outVersion
   return noErr;
 }
 
-AudioComponent AudioComponentRegister(const AudioComponentDescription* inDesc, CFStringRef inName,
-                                      UInt32 inVersion, AudioComponentFactoryFunction inFactory) {
+AudioComponent AudioComponentRegister(const AudioComponentDescription* inDesc, CFStringRef inName, UInt32 inVersion,
+                                      AudioComponentFactoryFunction inFactory) {
   if (inDesc == nullptr || inName == nullptr || inFactory == nullptr) return nullptr;
-  OpaqueAudioComponent component{*inDesc, static_cast<CFStringRef>(CFRetain(inName)), inVersion,
-                                 inFactory, nullptr};
+  OpaqueAudioComponent component{*inDesc, static_cast<CFStringRef>(CFRetain(inName)), inVersion, inFactory, nullptr};
   return kv_audiotoolbox::registerComponent(component);
 }
 
-OSStatus AudioComponentInstanceNew(AudioComponent inComponent,
-                                   AudioComponentInstance* outInstance) {
+OSStatus AudioComponentInstanceNew(AudioComponent inComponent, AudioComponentInstance* outInstance) {
   if (outInstance == nullptr) return kAudio_ParamError;
   *outInstance = nullptr;
   {
@@ -96,9 +92,8 @@ OSStatus AudioComponentInstanceNew(AudioComponent inComponent,
   }
   const AudioComponentDescription& description = inComponent->description;
   AudioComponentPlugInInterface* plugIn =
-      inComponent->factory != nullptr
-          ? inComponent->factory(&description)
-          : static_cast<AudioComponentPlugInInterface*>(inComponent->entry(&description));
+      inComponent->factory != nullptr ? inComponent->factory(&description)
+                                      : static_cast<AudioComponentPlugInInterface*>(inComponent->entry(&description));
   if (plugIn == nullptr) return kAudioUnitErr_FailedInitialization;
 
   auto* instance = new ComponentInstanceRecord{inComponent, plugIn};

@@ -25,17 +25,13 @@ struct ComponentEntryInfo {
   CFStringRef factoryFunction = nullptr;
 };
 
-bool isString(const void* inValue) {
-  return inValue != nullptr && CFGetTypeID(inValue) == CFStringGetTypeID();
-}
+bool isString(const void* inValue) { return inValue != nullptr && CFGetTypeID(inValue) == CFStringGetTypeID(); }
 
 // A four-character code written as a 4-byte string, first character highest.
 bool fourCharCode(const void* inValue, OSType& outCode) {
   if (!isString(inValue)) return false;
   char text[8] = {};
-  if (!CFStringGetCString(static_cast<CFStringRef>(inValue), text, sizeof text,
-                          kCFStringEncodingUTF8))
-    return false;
+  if (!CFStringGetCString(static_cast<CFStringRef>(inValue), text, sizeof text, kCFStringEncodingUTF8)) return false;
   const std::string code(text);
   if (code.size() != 4) return false;
   outCode = 0;
@@ -48,10 +44,8 @@ bool readEntry(const void* inValue, ComponentEntryInfo& outEntry) {
   auto dictionary = static_cast<CFDictionaryRef>(inValue);
   AudioComponentDescription& description = outEntry.description;
   if (!fourCharCode(CFDictionaryGetValue(dictionary, CFSTR("type")), description.componentType) ||
-      !fourCharCode(CFDictionaryGetValue(dictionary, CFSTR("subtype")),
-                    description.componentSubType) ||
-      !fourCharCode(CFDictionaryGetValue(dictionary, CFSTR("manufacturer")),
-                    description.componentManufacturer))
+      !fourCharCode(CFDictionaryGetValue(dictionary, CFSTR("subtype")), description.componentSubType) ||
+      !fourCharCode(CFDictionaryGetValue(dictionary, CFSTR("manufacturer")), description.componentManufacturer))
     return false;
   const void* name = CFDictionaryGetValue(dictionary, CFSTR("name"));
   const void* factory = CFDictionaryGetValue(dictionary, CFSTR("factoryFunction"));
@@ -62,8 +56,8 @@ bool readEntry(const void* inValue, ComponentEntryInfo& outEntry) {
   if (version != nullptr) {
     SInt64 number = 0;
     if (CFGetTypeID(version) != CFNumberGetTypeID() ||
-        !CFNumberGetValue(static_cast<CFNumberRef>(version), kCFNumberSInt64Type, &number) ||
-        number < 0 || number > UINT32_MAX)
+        !CFNumberGetValue(static_cast<CFNumberRef>(version), kCFNumberSInt64Type, &number) || number < 0 ||
+        number > UINT32_MAX)
       return false;
     outEntry.version = static_cast<UInt32>(number);
   }
@@ -106,8 +100,8 @@ OSStatus loadBundle(const std::string& inPath, AudioComponent& outFirst) {
     if (!CFBundleLoadExecutable(bundle)) status = kAudioUnitErr_InvalidFile;
   }
   for (size_t i = 0; status == noErr && i < entries.size(); ++i) {
-    auto function = reinterpret_cast<EntryFunction>(
-        CFBundleGetFunctionPointerForName(bundle, entries[i].factoryFunction));
+    auto function =
+        reinterpret_cast<EntryFunction>(CFBundleGetFunctionPointerForName(bundle, entries[i].factoryFunction));
     if (function == nullptr) status = kAudioUnitErr_InvalidFile;
     functions.push_back(function);
   }
@@ -117,9 +111,8 @@ OSStatus loadBundle(const std::string& inPath, AudioComponent& outFirst) {
   }
   // The bundle stays open (and its executable loaded) for the process.
   for (size_t i = 0; i < entries.size(); ++i) {
-    const OpaqueAudioComponent component{
-        entries[i].description, static_cast<CFStringRef>(CFRetain(entries[i].name)),
-        entries[i].version, nullptr, functions[i]};
+    const OpaqueAudioComponent component{entries[i].description, static_cast<CFStringRef>(CFRetain(entries[i].name)),
+                                         entries[i].version, nullptr, functions[i]};
     AudioComponent registered = kv_audiotoolbox::registerComponent(component);
     if (i == 0) outFirst = registered;
   }

@@ -57,8 +57,7 @@ std::atomic<int> gReaders[2] = {0, 0};
 std::atomic<UInt64> gPostOrder{0};
 
 bool isParameterEvent(AudioUnitEventType inType) {
-  return inType == kAudioUnitEvent_ParameterValueChange ||
-         inType == kAudioUnitEvent_BeginParameterChangeGesture ||
+  return inType == kAudioUnitEvent_ParameterValueChange || inType == kAudioUnitEvent_BeginParameterChangeGesture ||
          inType == kAudioUnitEvent_EndParameterChangeGesture;
 }
 
@@ -72,8 +71,8 @@ bool sameAddress(const AudioUnitEvent& inA, const AudioUnitEvent& inB) {
   if (isParameterEvent(inA.mEventType)) {
     const AudioUnitParameter& a = inA.mArgument.mParameter;
     const AudioUnitParameter& b = inB.mArgument.mParameter;
-    return a.mAudioUnit == b.mAudioUnit && a.mParameterID == b.mParameterID &&
-           a.mScope == b.mScope && a.mElement == b.mElement;
+    return a.mAudioUnit == b.mAudioUnit && a.mParameterID == b.mParameterID && a.mScope == b.mScope &&
+           a.mElement == b.mElement;
   }
   const AudioUnitProperty& a = inA.mArgument.mProperty;
   const AudioUnitProperty& b = inB.mArgument.mProperty;
@@ -82,8 +81,7 @@ bool sameAddress(const AudioUnitEvent& inA, const AudioUnitEvent& inB) {
 }
 
 bool validEvent(const AudioUnitEvent* inEvent) {
-  return inEvent != nullptr && inEvent->mEventType <= kAudioUnitEvent_PropertyChange &&
-         unitOf(*inEvent) != nullptr;
+  return inEvent != nullptr && inEvent->mEventType <= kAudioUnitEvent_PropertyChange && unitOf(*inEvent) != nullptr;
 }
 
 // Publishes a snapshot of every listener's subscriptions; returns once no
@@ -144,9 +142,7 @@ void destroy(AUListenerBase* inListener) {
 // Called with gWriteMutex held.
 auto findSubscription(AUListenerBase& inListener, void* inObject, const AudioUnitEvent& inEvent) {
   return std::find_if(inListener.subscriptions.begin(), inListener.subscriptions.end(),
-                      [&](const auto& s) {
-                        return s->object == inObject && sameAddress(s->event, inEvent);
-                      });
+                      [&](const auto& s) { return s->object == inObject && sameAddress(s->event, inEvent); });
 }
 
 struct DueEvent {
@@ -163,8 +159,7 @@ void deliver(AUListenerBase* inListener) {
       if (const UInt64 order = subscription->pendingOrder.exchange(0); order != 0)
         due.push_back({order, subscription->object, subscription->event});
   }
-  std::sort(due.begin(), due.end(),
-            [](const DueEvent& a, const DueEvent& b) { return a.order < b.order; });
+  std::sort(due.begin(), due.end(), [](const DueEvent& a, const DueEvent& b) { return a.order < b.order; });
   ++inListener->deliveries;
   for (const DueEvent& item : due) {
     if (inListener->disposed) break;
@@ -173,13 +168,11 @@ void deliver(AUListenerBase* inListener) {
       // An earlier callback may have removed the subscription or disposed of
       // its unit; the lock keeps the unit alive while its value is read.
       std::lock_guard lock(gWriteMutex);
-      if (findSubscription(*inListener, item.object, item.event) ==
-          inListener->subscriptions.end())
-        continue;
+      if (findSubscription(*inListener, item.object, item.event) == inListener->subscriptions.end()) continue;
       if (isParameterEvent(item.event.mEventType)) {
         const AudioUnitParameter& parameter = item.event.mArgument.mParameter;
-        AudioUnitGetParameter(parameter.mAudioUnit, parameter.mParameterID, parameter.mScope,
-                              parameter.mElement, &value);
+        AudioUnitGetParameter(parameter.mAudioUnit, parameter.mParameterID, parameter.mScope, parameter.mElement,
+                              &value);
       }
     }
     inListener->proc(inListener->userData, item.object, &item.event, 0, value);
@@ -204,16 +197,16 @@ void sourcePerformed(void* inInfo) {
   releaseTimer(listener);  // the one that already fired
   CFRunLoopTimerContext context{};
   context.info = listener;
-  listener->timer = CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent() + listener->interval,
-                                         0, 0, 0, &timerFired, &context);
+  listener->timer =
+      CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent() + listener->interval, 0, 0, 0, &timerFired, &context);
   CFRunLoopAddTimer(listener->runLoop, listener->timer, listener->mode);
   listener->timerArmed = true;
 }
 
 // A property listener of a unit: posts the change to inRefCon's
 // subscriptions for it.
-void propertyChanged(void* inRefCon, AudioUnit inUnit, AudioUnitPropertyID inID,
-                     AudioUnitScope inScope, AudioUnitElement inElement) {
+void propertyChanged(void* inRefCon, AudioUnit inUnit, AudioUnitPropertyID inID, AudioUnitScope inScope,
+                     AudioUnitElement inElement) {
   AudioUnitEvent event{};
   event.mEventType = kAudioUnitEvent_PropertyChange;
   event.mArgument.mProperty = {inUnit, inID, inScope, inElement};
@@ -222,8 +215,7 @@ void propertyChanged(void* inRefCon, AudioUnit inUnit, AudioUnitPropertyID inID,
 
 // Whether the event is a change of the unit's property, in any scope and element.
 bool isChangeOf(const AudioUnitEvent& inEvent, AudioUnit inUnit, AudioUnitPropertyID inID) {
-  return inEvent.mEventType == kAudioUnitEvent_PropertyChange &&
-         inEvent.mArgument.mProperty.mAudioUnit == inUnit &&
+  return inEvent.mEventType == kAudioUnitEvent_PropertyChange && inEvent.mArgument.mProperty.mAudioUnit == inUnit &&
          inEvent.mArgument.mProperty.mPropertyID == inID;
 }
 
@@ -261,9 +253,8 @@ void forgetUnitEvents(AudioUnit inUnit) {
 
 }  // namespace kv_audiotoolbox
 
-OSStatus AUEventListenerCreate(AUEventListenerProc inProc, void* inUserData,
-                               CFRunLoopRef inRunLoop, CFStringRef inRunLoopMode,
-                               Float32 inNotificationInterval, Float32,
+OSStatus AUEventListenerCreate(AUEventListenerProc inProc, void* inUserData, CFRunLoopRef inRunLoop,
+                               CFStringRef inRunLoopMode, Float32 inNotificationInterval, Float32,
                                AUEventListenerRef* outListener) {
   if (inProc == nullptr || inRunLoop == nullptr || outListener == nullptr) return kAudio_ParamError;
   CFStringRef mode = inRunLoopMode != nullptr ? inRunLoopMode : kCFRunLoopDefaultMode;
@@ -286,18 +277,16 @@ OSStatus AUEventListenerCreate(AUEventListenerProc inProc, void* inUserData,
   return noErr;
 }
 
-OSStatus AUEventListenerAddEventType(AUEventListenerRef inListener, void* inObject,
-                                     const AudioUnitEvent* inEvent) {
+OSStatus AUEventListenerAddEventType(AUEventListenerRef inListener, void* inObject, const AudioUnitEvent* inEvent) {
   if (inListener == nullptr || !validEvent(inEvent)) return kAudio_ParamError;
   std::lock_guard lock(gWriteMutex);
   if (!isListener(inListener)) return kAudio_ParamError;
-  if (findSubscription(*inListener, inObject, *inEvent) != inListener->subscriptions.end())
-    return noErr;
+  if (findSubscription(*inListener, inObject, *inEvent) != inListener->subscriptions.end()) return noErr;
   if (inEvent->mEventType == kAudioUnitEvent_PropertyChange) {
     const AudioUnitProperty& property = inEvent->mArgument.mProperty;
     if (!watchesProperty(*inListener, property.mAudioUnit, property.mPropertyID)) {
-      const OSStatus status = AudioUnitAddPropertyListener(
-          property.mAudioUnit, property.mPropertyID, &propertyChanged, inListener);
+      const OSStatus status =
+          AudioUnitAddPropertyListener(property.mAudioUnit, property.mPropertyID, &propertyChanged, inListener);
       if (status != noErr) return status;
     }
   }
@@ -310,8 +299,7 @@ OSStatus AUEventListenerAddEventType(AUEventListenerRef inListener, void* inObje
   return noErr;
 }
 
-OSStatus AUEventListenerRemoveEventType(AUEventListenerRef inListener, void* inObject,
-                                        const AudioUnitEvent* inEvent) {
+OSStatus AUEventListenerRemoveEventType(AUEventListenerRef inListener, void* inObject, const AudioUnitEvent* inEvent) {
   if (inListener == nullptr || !validEvent(inEvent)) return kAudio_ParamError;
   std::lock_guard lock(gWriteMutex);
   if (!isListener(inListener)) return kAudio_ParamError;
@@ -323,8 +311,8 @@ OSStatus AUEventListenerRemoveEventType(AUEventListenerRef inListener, void* inO
   if (inEvent->mEventType == kAudioUnitEvent_PropertyChange) {
     const AudioUnitProperty& property = inEvent->mArgument.mProperty;
     if (!watchesProperty(*inListener, property.mAudioUnit, property.mPropertyID))
-      AudioUnitRemovePropertyListenerWithUserData(property.mAudioUnit, property.mPropertyID,
-                                                  &propertyChanged, inListener);
+      AudioUnitRemovePropertyListenerWithUserData(property.mAudioUnit, property.mPropertyID, &propertyChanged,
+                                                  inListener);
   }
   return noErr;
 }
@@ -334,8 +322,7 @@ OSStatus AUEventListenerNotify(AUEventListenerRef inSendingListener, void* inSen
   if (!validEvent(inEvent)) return kAudio_ParamError;
   post(*inEvent, [inSendingListener, inSendingObject](const Subscription& s) {
     if (inSendingListener != nullptr)
-      return s.listener != inSendingListener ||
-             (inSendingObject != nullptr && s.object != inSendingObject);
+      return s.listener != inSendingListener || (inSendingObject != nullptr && s.object != inSendingObject);
     return inSendingObject == nullptr || s.object != inSendingObject;
   });
   return noErr;
@@ -354,9 +341,8 @@ OSStatus AUParameterSet(AUParameterListenerRef inSendingListener, void* inSendin
                         const AudioUnitParameter* inParameter, AudioUnitParameterValue inValue,
                         UInt32 inBufferOffsetInFrames) {
   if (inParameter == nullptr) return kAudio_ParamError;
-  const OSStatus status =
-      AudioUnitSetParameter(inParameter->mAudioUnit, inParameter->mParameterID, inParameter->mScope,
-                            inParameter->mElement, inValue, inBufferOffsetInFrames);
+  const OSStatus status = AudioUnitSetParameter(inParameter->mAudioUnit, inParameter->mParameterID, inParameter->mScope,
+                                                inParameter->mElement, inValue, inBufferOffsetInFrames);
   if (status != noErr) return status;
   return AUParameterListenerNotify(inSendingListener, inSendingObject, inParameter);
 }
@@ -377,13 +363,12 @@ OSStatus AUListenerDispose(AUParameterListenerRef inListener) {
     const AudioUnitEvent& event = removed[i]->event;
     if (event.mEventType != kAudioUnitEvent_PropertyChange) continue;
     const AudioUnitProperty& property = event.mArgument.mProperty;
-    const bool firstForProperty =
-        std::none_of(removed.begin(), removed.begin() + i, [&](const auto& s) {
-          return isChangeOf(s->event, property.mAudioUnit, property.mPropertyID);
-        });
+    const bool firstForProperty = std::none_of(removed.begin(), removed.begin() + i, [&](const auto& s) {
+      return isChangeOf(s->event, property.mAudioUnit, property.mPropertyID);
+    });
     if (firstForProperty)
-      AudioUnitRemovePropertyListenerWithUserData(property.mAudioUnit, property.mPropertyID,
-                                                  &propertyChanged, inListener);
+      AudioUnitRemovePropertyListenerWithUserData(property.mAudioUnit, property.mPropertyID, &propertyChanged,
+                                                  inListener);
   }
   CFRunLoopSourceInvalidate(inListener->source);
   if (inListener->timer != nullptr) CFRunLoopTimerInvalidate(inListener->timer);

@@ -4,8 +4,8 @@
 
 #include "DenormalGuard.h"
 
-AUBase::AUBase(AudioComponentInstance inInstance, UInt32 inNumInputElements,
-               UInt32 inNumOutputElements, UInt32 inNumGroupElements)
+AUBase::AUBase(AudioComponentInstance inInstance, UInt32 inNumInputElements, UInt32 inNumOutputElements,
+               UInt32 inNumGroupElements)
     : ComponentBase(inInstance) {
   mGlobalScope.Initialize(*this, kAudioUnitScope_Global, 1);
   mInputScope.Initialize(*this, kAudioUnitScope_Input, inNumInputElements);
@@ -21,10 +21,8 @@ OSStatus AUBase::Reset(AudioUnitScope, AudioUnitElement) { return noErr; }
 
 OSStatus AUBase::DoInitialize() {
   if (IsInitialized()) return noErr;
-  for (UInt32 i = 0; i < mInputScope.GetNumberOfElements(); ++i)
-    GetInput(i)->AllocateBuffer(mMaxFramesPerSlice);
-  for (UInt32 i = 0; i < mOutputScope.GetNumberOfElements(); ++i)
-    GetOutput(i)->AllocateBuffer(mMaxFramesPerSlice);
+  for (UInt32 i = 0; i < mInputScope.GetNumberOfElements(); ++i) GetInput(i)->AllocateBuffer(mMaxFramesPerSlice);
+  for (UInt32 i = 0; i < mOutputScope.GetNumberOfElements(); ++i) GetOutput(i)->AllocateBuffer(mMaxFramesPerSlice);
   const OSStatus status = Initialize();
   if (status != noErr) return status;
   mInitialized.store(true, std::memory_order_release);
@@ -39,9 +37,8 @@ void AUBase::DoCleanup() {
 
 // --- Render ----------------------------------------------------------------
 
-OSStatus AUBase::DoRender(AudioUnitRenderActionFlags& ioActionFlags,
-                          const AudioTimeStamp& inTimeStamp, UInt32 inBusNumber,
-                          UInt32 inNumberFrames, AudioBufferList& ioData) {
+OSStatus AUBase::DoRender(AudioUnitRenderActionFlags& ioActionFlags, const AudioTimeStamp& inTimeStamp,
+                          UInt32 inBusNumber, UInt32 inNumberFrames, AudioBufferList& ioData) {
   if (!IsInitialized()) return kAudioUnitErr_Uninitialized;
   if (inNumberFrames > mMaxFramesPerSlice) return kAudioUnitErr_TooManyFramesToProcess;
   AUOutputElement* output = GetOutput(inBusNumber);
@@ -71,8 +68,7 @@ OSStatus AUBase::Render(AudioUnitRenderActionFlags&, const AudioTimeStamp&, UInt
 
 // --- Property listeners ----------------------------------------------------
 
-void AUBase::PropertyChanged(AudioUnitPropertyID inID, AudioUnitScope inScope,
-                             AudioUnitElement inElement) {
+void AUBase::PropertyChanged(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement) {
   std::vector<PropertyListener> listeners;
   {
     const CAMutex::Locker lock(mPropertyListenerMutex);
@@ -83,29 +79,27 @@ void AUBase::PropertyChanged(AudioUnitPropertyID inID, AudioUnitScope inScope,
     listener.mProc(listener.mUserData, GetComponentInstance(), inID, inScope, inElement);
 }
 
-OSStatus AUBase::AddPropertyListener(AudioUnitPropertyID inID,
-                                     AudioUnitPropertyListenerProc inProc, void* inProcUserData) {
+OSStatus AUBase::AddPropertyListener(AudioUnitPropertyID inID, AudioUnitPropertyListenerProc inProc,
+                                     void* inProcUserData) {
   if (inProc == nullptr) return kAudio_ParamError;
   const CAMutex::Locker lock(mPropertyListenerMutex);
   mPropertyListeners.push_back({inID, inProc, inProcUserData});
   return noErr;
 }
 
-OSStatus AUBase::RemovePropertyListener(AudioUnitPropertyID inID,
-                                        AudioUnitPropertyListenerProc inProc,
+OSStatus AUBase::RemovePropertyListener(AudioUnitPropertyID inID, AudioUnitPropertyListenerProc inProc,
                                         void* inProcUserData) {
   const CAMutex::Locker lock(mPropertyListenerMutex);
   std::erase_if(mPropertyListeners, [&](const PropertyListener& listener) {
-    return listener.mPropertyID == inID && listener.mProc == inProc &&
-           listener.mUserData == inProcUserData;
+    return listener.mPropertyID == inID && listener.mProc == inProc && listener.mUserData == inProcUserData;
   });
   return noErr;
 }
 
 // --- Parameters ------------------------------------------------------------
 
-OSStatus AUBase::GetParameter(AudioUnitParameterID inID, AudioUnitScope inScope,
-                              AudioUnitElement inElement, AudioUnitParameterValue& outValue) {
+OSStatus AUBase::GetParameter(AudioUnitParameterID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                              AudioUnitParameterValue& outValue) {
   AUScope* scope = GetScopeIfValid(inScope);
   if (scope == nullptr) return kAudioUnitErr_InvalidScope;
   AUElement* element = scope->GetElement(inElement);
@@ -115,9 +109,8 @@ OSStatus AUBase::GetParameter(AudioUnitParameterID inID, AudioUnitScope inScope,
   return noErr;
 }
 
-OSStatus AUBase::SetParameter(AudioUnitParameterID inID, AudioUnitScope inScope,
-                              AudioUnitElement inElement, AudioUnitParameterValue inValue,
-                              UInt32) {
+OSStatus AUBase::SetParameter(AudioUnitParameterID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                              AudioUnitParameterValue inValue, UInt32) {
   AUScope* scope = GetScopeIfValid(inScope);
   if (scope == nullptr) return kAudioUnitErr_InvalidScope;
   AUElement* element = scope->GetElement(inElement);
@@ -125,9 +118,7 @@ OSStatus AUBase::SetParameter(AudioUnitParameterID inID, AudioUnitScope inScope,
   return element->SetParameter(inID, inValue);
 }
 
-AudioUnitParameterValue AUBase::GetParameter(AudioUnitParameterID inID) const {
-  return Globals()->GetParameter(inID);
-}
+AudioUnitParameterValue AUBase::GetParameter(AudioUnitParameterID inID) const { return Globals()->GetParameter(inID); }
 
 OSStatus AUBase::SetParameter(AudioUnitParameterID inID, AudioUnitParameterValue inValue) {
   return Globals()->SetParameter(inID, inValue);
@@ -174,6 +165,5 @@ AUIOElement* AUBase::GetIOElement(AudioUnitScope inScope, AudioUnitElement inEle
 
 OSStatus AUBase::CallHostBeatAndTempo(Float64* outCurrentBeat, Float64* outCurrentTempo) {
   if (mHostCallbackInfo.beatAndTempoProc == nullptr) return kAudioUnitErr_CannotDoInCurrentContext;
-  return mHostCallbackInfo.beatAndTempoProc(mHostCallbackInfo.hostUserData, outCurrentBeat,
-                                            outCurrentTempo);
+  return mHostCallbackInfo.beatAndTempoProc(mHostCallbackInfo.hostUserData, outCurrentBeat, outCurrentTempo);
 }

@@ -19,8 +19,8 @@ class AUBase : public ComponentBase {
   // sized at Initialize within reason.
   static constexpr UInt32 kMaxFramesPerSliceLimit = 65536;
 
-  AUBase(AudioComponentInstance inInstance, UInt32 inNumInputElements,
-         UInt32 inNumOutputElements, UInt32 inNumGroupElements = 0);
+  AUBase(AudioComponentInstance inInstance, UInt32 inNumInputElements, UInt32 inNumOutputElements,
+         UInt32 inNumGroupElements = 0);
   ~AUBase() override;
 
   // The global element and the busses exist from construction on; the call
@@ -43,48 +43,42 @@ class AUBase : public ComponentBase {
   // uninitialized unit, more frames than the maximum and a buffer list that
   // does not match the output format; gives a NULL mData the bus's own
   // buffer; flushes denormals for the duration of the call.
-  OSStatus DoRender(AudioUnitRenderActionFlags& ioActionFlags, const AudioTimeStamp& inTimeStamp,
-                    UInt32 inBusNumber, UInt32 inNumberFrames, AudioBufferList& ioData);
+  OSStatus DoRender(AudioUnitRenderActionFlags& ioActionFlags, const AudioTimeStamp& inTimeStamp, UInt32 inBusNumber,
+                    UInt32 inNumberFrames, AudioBufferList& ioData);
   // Renders output bus 0, whose buffer list is already set to the host's.
-  virtual OSStatus Render(AudioUnitRenderActionFlags& ioActionFlags,
-                          const AudioTimeStamp& inTimeStamp, UInt32 inNumberFrames);
+  virtual OSStatus Render(AudioUnitRenderActionFlags& ioActionFlags, const AudioTimeStamp& inTimeStamp,
+                          UInt32 inNumberFrames);
 
   // --- Properties --------------------------------------------------------
   // The standard properties; everything else goes to the virtual forms.
-  OSStatus DispatchGetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScope inScope,
-                                   AudioUnitElement inElement, UInt32& outDataSize,
-                                   Boolean& outWritable);
+  OSStatus DispatchGetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                                   UInt32& outDataSize, Boolean& outWritable);
   // outData holds at least the size DispatchGetPropertyInfo reported.
-  OSStatus DispatchGetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
-                               AudioUnitElement inElement, void* outData);
-  OSStatus DispatchSetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
-                               AudioUnitElement inElement, const void* inData, UInt32 inDataSize);
+  OSStatus DispatchGetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                               void* outData);
+  OSStatus DispatchSetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                               const void* inData, UInt32 inDataSize);
 
   // Properties of the subclass; the base knows none (kAudioUnitErr_InvalidProperty).
-  virtual OSStatus GetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScope inScope,
-                                   AudioUnitElement inElement, UInt32& outDataSize,
-                                   Boolean& outWritable);
+  virtual OSStatus GetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                                   UInt32& outDataSize, Boolean& outWritable);
   // outData holds the size that GetPropertyInfo reported.
-  virtual OSStatus GetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
-                               AudioUnitElement inElement, void* outData);
-  virtual OSStatus SetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
-                               AudioUnitElement inElement, const void* inData, UInt32 inDataSize);
+  virtual OSStatus GetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                               void* outData);
+  virtual OSStatus SetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                               const void* inData, UInt32 inDataSize);
 
   // Calls the property's listeners, on the calling thread.
-  void PropertyChanged(AudioUnitPropertyID inID, AudioUnitScope inScope,
-                       AudioUnitElement inElement);
-  OSStatus AddPropertyListener(AudioUnitPropertyID inID, AudioUnitPropertyListenerProc inProc,
-                               void* inProcUserData);
-  OSStatus RemovePropertyListener(AudioUnitPropertyID inID, AudioUnitPropertyListenerProc inProc,
-                                  void* inProcUserData);
+  void PropertyChanged(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement);
+  OSStatus AddPropertyListener(AudioUnitPropertyID inID, AudioUnitPropertyListenerProc inProc, void* inProcUserData);
+  OSStatus RemovePropertyListener(AudioUnitPropertyID inID, AudioUnitPropertyListenerProc inProc, void* inProcUserData);
 
   // --- Parameters --------------------------------------------------------
   // The host's parameter calls.
-  virtual OSStatus GetParameter(AudioUnitParameterID inID, AudioUnitScope inScope,
-                                AudioUnitElement inElement, AudioUnitParameterValue& outValue);
-  virtual OSStatus SetParameter(AudioUnitParameterID inID, AudioUnitScope inScope,
-                                AudioUnitElement inElement, AudioUnitParameterValue inValue,
-                                UInt32 inBufferOffsetInFrames);
+  virtual OSStatus GetParameter(AudioUnitParameterID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                                AudioUnitParameterValue& outValue);
+  virtual OSStatus SetParameter(AudioUnitParameterID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                                AudioUnitParameterValue inValue, UInt32 inBufferOffsetInFrames);
   // Global scope, element 0; any thread.
   AudioUnitParameterValue GetParameter(AudioUnitParameterID inID) const;
   OSStatus SetParameter(AudioUnitParameterID inID, AudioUnitParameterValue inValue);
@@ -94,8 +88,7 @@ class AUBase : public ComponentBase {
                                     AudioUnitParameterInfo& outParameterInfo);
   // outStrings NULL asks only whether strings exist; the caller releases the
   // array. The base has none (kAudioUnitErr_InvalidProperty).
-  virtual OSStatus GetParameterValueStrings(AudioUnitScope inScope,
-                                            AudioUnitParameterID inParameterID,
+  virtual OSStatus GetParameterValueStrings(AudioUnitScope inScope, AudioUnitParameterID inParameterID,
                                             CFArrayRef* outStrings);
 
   virtual Float64 GetLatency() { return 0.0; }
@@ -152,10 +145,10 @@ class AUBase : public ComponentBase {
     void* mUserData;
   };
 
-  OSStatus SetStreamFormatProperty(AudioUnitScope inScope, AudioUnitElement inElement,
-                                   const void* inData, UInt32 inDataSize);
-  OSStatus SetSampleRateProperty(AudioUnitScope inScope, AudioUnitElement inElement,
-                                 const void* inData, UInt32 inDataSize);
+  OSStatus SetStreamFormatProperty(AudioUnitScope inScope, AudioUnitElement inElement, const void* inData,
+                                   UInt32 inDataSize);
+  OSStatus SetSampleRateProperty(AudioUnitScope inScope, AudioUnitElement inElement, const void* inData,
+                                 UInt32 inDataSize);
   OSStatus SetMaxFramesProperty(const void* inData, UInt32 inDataSize);
 
   AUScope mGlobalScope;

@@ -33,15 +33,14 @@ bool validSampleRate(Float64 inRate) {
 
 // 32-bit float, one buffer per channel, mono or stereo.
 bool supportedFormat(const CAStreamBasicDescription& inFormat) {
-  return inFormat.IsFloat32NonInterleaved() && inFormat.NumberChannels() >= 1 &&
-         inFormat.NumberChannels() <= 2 && validSampleRate(inFormat.mSampleRate);
+  return inFormat.IsFloat32NonInterleaved() && inFormat.NumberChannels() >= 1 && inFormat.NumberChannels() <= 2 &&
+         validSampleRate(inFormat.mSampleRate);
 }
 
 }  // namespace
 
-OSStatus AUBase::DispatchGetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScope inScope,
-                                         AudioUnitElement inElement, UInt32& outDataSize,
-                                         Boolean& outWritable) {
+OSStatus AUBase::DispatchGetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                                         UInt32& outDataSize, Boolean& outWritable) {
   outWritable = false;
   const bool global = inScope == kAudioUnitScope_Global;
   switch (inID) {
@@ -54,8 +53,7 @@ OSStatus AUBase::DispatchGetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScop
     case kAudioUnitProperty_StreamFormat:
       if (!isBusScope(inScope)) return kAudioUnitErr_InvalidScope;
       if (GetIOElement(inScope, inElement) == nullptr) return kAudioUnitErr_InvalidElement;
-      outDataSize = inID == kAudioUnitProperty_SampleRate ? sizeof(Float64)
-                                                          : sizeof(AudioStreamBasicDescription);
+      outDataSize = inID == kAudioUnitProperty_SampleRate ? sizeof(Float64) : sizeof(AudioStreamBasicDescription);
       outWritable = true;
       return noErr;
     case kAudioUnitProperty_ParameterList: {
@@ -118,8 +116,8 @@ OSStatus AUBase::DispatchGetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScop
   }
 }
 
-OSStatus AUBase::DispatchGetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
-                                     AudioUnitElement inElement, void* outData) {
+OSStatus AUBase::DispatchGetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                                     void* outData) {
   switch (inID) {
     case kAudioUnitProperty_ClassInfo: {
       CFPropertyListRef state = nullptr;
@@ -131,14 +129,13 @@ OSStatus AUBase::DispatchGetProperty(AudioUnitPropertyID inID, AudioUnitScope in
       store(outData, GetIOElement(inScope, inElement)->GetStreamFormat().mSampleRate);
       return noErr;
     case kAudioUnitProperty_StreamFormat:
-      store(outData, static_cast<const AudioStreamBasicDescription&>(
-                         GetIOElement(inScope, inElement)->GetStreamFormat()));
+      store(outData,
+            static_cast<const AudioStreamBasicDescription&>(GetIOElement(inScope, inElement)->GetStreamFormat()));
       return noErr;
     case kAudioUnitProperty_ParameterList: {
       AUElement* element = GetElement(inScope, inElement);
       auto* out = static_cast<unsigned char*>(outData);
-      for (AudioUnitParameterID id = 0; id < element->GetNumberOfParameters(); ++id)
-        store(out + id * sizeof id, id);
+      for (AudioUnitParameterID id = 0; id < element->GetNumberOfParameters(); ++id) store(out + id * sizeof id, id);
       return noErr;
     }
     case kAudioUnitProperty_ParameterInfo: {
@@ -183,9 +180,8 @@ OSStatus AUBase::DispatchGetProperty(AudioUnitPropertyID inID, AudioUnitScope in
   }
 }
 
-OSStatus AUBase::DispatchSetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
-                                     AudioUnitElement inElement, const void* inData,
-                                     UInt32 inDataSize) {
+OSStatus AUBase::DispatchSetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                                     const void* inData, UInt32 inDataSize) {
   const bool global = inScope == kAudioUnitScope_Global;
   switch (inID) {
     case kAudioUnitProperty_ClassInfo:
@@ -203,8 +199,7 @@ OSStatus AUBase::DispatchSetProperty(AudioUnitPropertyID inID, AudioUnitScope in
       if (!global) return kAudioUnitErr_InvalidScope;
       // Hosts built against older layouts pass fewer callbacks.
       mHostCallbackInfo = HostCallbackInfo{};
-      std::memcpy(&mHostCallbackInfo, inData,
-                  std::min<size_t>(inDataSize, sizeof(HostCallbackInfo)));
+      std::memcpy(&mHostCallbackInfo, inData, std::min<size_t>(inDataSize, sizeof(HostCallbackInfo)));
       return noErr;
     case kAudioUnitProperty_SetRenderCallback: {
       if (inScope != kAudioUnitScope_Input) return kAudioUnitErr_InvalidScope;
@@ -228,8 +223,8 @@ OSStatus AUBase::DispatchSetProperty(AudioUnitPropertyID inID, AudioUnitScope in
   }
 }
 
-OSStatus AUBase::SetStreamFormatProperty(AudioUnitScope inScope, AudioUnitElement inElement,
-                                         const void* inData, UInt32 inDataSize) {
+OSStatus AUBase::SetStreamFormatProperty(AudioUnitScope inScope, AudioUnitElement inElement, const void* inData,
+                                         UInt32 inDataSize) {
   if (!isBusScope(inScope)) return kAudioUnitErr_InvalidScope;
   AUIOElement* element = GetIOElement(inScope, inElement);
   if (element == nullptr) return kAudioUnitErr_InvalidElement;
@@ -242,8 +237,8 @@ OSStatus AUBase::SetStreamFormatProperty(AudioUnitScope inScope, AudioUnitElemen
   return noErr;
 }
 
-OSStatus AUBase::SetSampleRateProperty(AudioUnitScope inScope, AudioUnitElement inElement,
-                                       const void* inData, UInt32 inDataSize) {
+OSStatus AUBase::SetSampleRateProperty(AudioUnitScope inScope, AudioUnitElement inElement, const void* inData,
+                                       UInt32 inDataSize) {
   if (!isBusScope(inScope)) return kAudioUnitErr_InvalidScope;
   AUIOElement* element = GetIOElement(inScope, inElement);
   if (element == nullptr) return kAudioUnitErr_InvalidElement;
@@ -268,8 +263,7 @@ OSStatus AUBase::SetMaxFramesProperty(const void* inData, UInt32 inDataSize) {
   return noErr;
 }
 
-OSStatus AUBase::GetPropertyInfo(AudioUnitPropertyID, AudioUnitScope, AudioUnitElement, UInt32&,
-                                 Boolean&) {
+OSStatus AUBase::GetPropertyInfo(AudioUnitPropertyID, AudioUnitScope, AudioUnitElement, UInt32&, Boolean&) {
   return kAudioUnitErr_InvalidProperty;
 }
 
@@ -277,7 +271,6 @@ OSStatus AUBase::GetProperty(AudioUnitPropertyID, AudioUnitScope, AudioUnitEleme
   return kAudioUnitErr_InvalidProperty;
 }
 
-OSStatus AUBase::SetProperty(AudioUnitPropertyID, AudioUnitScope, AudioUnitElement, const void*,
-                             UInt32) {
+OSStatus AUBase::SetProperty(AudioUnitPropertyID, AudioUnitScope, AudioUnitElement, const void*, UInt32) {
   return kAudioUnitErr_InvalidProperty;
 }

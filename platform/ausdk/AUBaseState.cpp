@@ -8,16 +8,14 @@
 
 namespace {
 
-const AudioUnitScope kStateScopes[] = {kAudioUnitScope_Global, kAudioUnitScope_Input,
-                                       kAudioUnitScope_Output};
+const AudioUnitScope kStateScopes[] = {kAudioUnitScope_Global, kAudioUnitScope_Input, kAudioUnitScope_Output};
 
 void appendWord(std::vector<UInt8>& ioBytes, UInt32 inWord) {
   for (int shift = 24; shift >= 0; shift -= 8) ioBytes.push_back(UInt8(inWord >> shift));
 }
 
 UInt32 wordAt(const UInt8* inBytes) {
-  return (UInt32(inBytes[0]) << 24) | (UInt32(inBytes[1]) << 16) | (UInt32(inBytes[2]) << 8) |
-         UInt32(inBytes[3]);
+  return (UInt32(inBytes[0]) << 24) | (UInt32(inBytes[1]) << 16) | (UInt32(inBytes[2]) << 8) | UInt32(inBytes[3]);
 }
 
 void setNumber(CFMutableDictionaryRef ioDictionary, CFStringRef inKey, SInt32 inValue) {
@@ -45,16 +43,15 @@ struct ParameterValue {
 OSStatus AUBase::SaveState(CFPropertyListRef* outData) {
   if (outData == nullptr) return kAudio_ParamError;
   const AudioComponentDescription description = GetComponentDescription();
-  CFMutableDictionaryRef state = CFDictionaryCreateMutable(
-      nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  CFMutableDictionaryRef state =
+      CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
   setNumber(state, CFSTR("type"), SInt32(description.componentType));
   setNumber(state, CFSTR("subtype"), SInt32(description.componentSubType));
   setNumber(state, CFSTR("manufacturer"), SInt32(description.componentManufacturer));
   setNumber(state, CFSTR("version"), Version());
 
   CFStringRef name = nullptr;
-  if (AudioComponentCopyName(AudioComponentInstanceGetComponent(GetComponentInstance()), &name) !=
-      noErr)
+  if (AudioComponentCopyName(AudioComponentInstanceGetComponent(GetComponentInstance()), &name) != noErr)
     name = static_cast<CFStringRef>(CFRetain(CFSTR("")));
   CFDictionarySetValue(state, CFSTR("name"), name);
   CFRelease(name);
@@ -84,8 +81,7 @@ OSStatus AUBase::SaveState(CFPropertyListRef* outData) {
 }
 
 OSStatus AUBase::RestoreState(CFPropertyListRef inData) {
-  if (inData == nullptr || CFGetTypeID(inData) != CFDictionaryGetTypeID())
-    return kAudioUnitErr_InvalidPropertyValue;
+  if (inData == nullptr || CFGetTypeID(inData) != CFDictionaryGetTypeID()) return kAudioUnitErr_InvalidPropertyValue;
   auto state = static_cast<CFDictionaryRef>(inData);
   const AudioComponentDescription description = GetComponentDescription();
   if (!numberEquals(state, CFSTR("type"), description.componentType) ||
@@ -94,8 +90,7 @@ OSStatus AUBase::RestoreState(CFPropertyListRef inData) {
     return kAudioUnitErr_InvalidPropertyValue;
 
   const void* dataValue = CFDictionaryGetValue(state, CFSTR("data"));
-  if (dataValue == nullptr || CFGetTypeID(dataValue) != CFDataGetTypeID())
-    return kAudioUnitErr_InvalidPropertyValue;
+  if (dataValue == nullptr || CFGetTypeID(dataValue) != CFDataGetTypeID()) return kAudioUnitErr_InvalidPropertyValue;
   auto data = static_cast<CFDataRef>(dataValue);
   const UInt8* bytes = CFDataGetBytePtr(data);
   const size_t length = size_t(CFDataGetLength(data));

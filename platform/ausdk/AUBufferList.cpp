@@ -8,8 +8,7 @@ void AUBufferList::Allocate(const CAStreamBasicDescription& inFormat, UInt32 inM
   mChannelsPerBuffer = inFormat.IsInterleaved() ? inFormat.NumberChannels() : 1;
   mBytesPerFrame = inFormat.mBytesPerFrame;
   mFloatsPerBuffer = size_t(inMaxFrames) * ((mBytesPerFrame + sizeof(float) - 1) / sizeof(float));
-  mListStorage.assign(offsetof(AudioBufferList, mBuffers) +
-                          sizeof(AudioBuffer) * std::max<UInt32>(mNumberBuffers, 1),
+  mListStorage.assign(offsetof(AudioBufferList, mBuffers) + sizeof(AudioBuffer) * std::max<UInt32>(mNumberBuffers, 1),
                       std::byte{0});
   mList = reinterpret_cast<AudioBufferList*>(mListStorage.data());
   mList->mNumberBuffers = mNumberBuffers;

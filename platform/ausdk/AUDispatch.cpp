@@ -6,9 +6,7 @@
 
 namespace {
 
-AUBase* unitOf(void* self) {
-  return static_cast<AUBase*>(static_cast<ausdk::PlugInInstance*>(self)->mObject);
-}
+AUBase* unitOf(void* self) { return static_cast<AUBase*>(static_cast<ausdk::PlugInInstance*>(self)->mObject); }
 
 template <class Body>
 OSStatus withUnit(void* self, Body&& inBody) {
@@ -28,8 +26,8 @@ OSStatus uninitialize(void* self) {
   });
 }
 
-OSStatus getPropertyInfo(void* self, AudioUnitPropertyID inID, AudioUnitScope inScope,
-                         AudioUnitElement inElement, UInt32* outDataSize, Boolean* outWritable) {
+OSStatus getPropertyInfo(void* self, AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                         UInt32* outDataSize, Boolean* outWritable) {
   return withUnit(self, [&](AUBase& unit) {
     UInt32 size = 0;
     Boolean writable = false;
@@ -43,8 +41,8 @@ OSStatus getPropertyInfo(void* self, AudioUnitPropertyID inID, AudioUnitScope in
 
 // The unit writes into a buffer of exactly the size its info reported; a
 // smaller caller buffer is refused rather than overrun.
-OSStatus getProperty(void* self, AudioUnitPropertyID inID, AudioUnitScope inScope,
-                     AudioUnitElement inElement, void* outData, UInt32* ioDataSize) {
+OSStatus getProperty(void* self, AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                     void* outData, UInt32* ioDataSize) {
   if (ioDataSize == nullptr) return kAudio_ParamError;
   return withUnit(self, [&](AUBase& unit) {
     UInt32 size = 0;
@@ -62,8 +60,8 @@ OSStatus getProperty(void* self, AudioUnitPropertyID inID, AudioUnitScope inScop
   });
 }
 
-OSStatus setProperty(void* self, AudioUnitPropertyID inID, AudioUnitScope inScope,
-                     AudioUnitElement inElement, const void* inData, UInt32 inDataSize) {
+OSStatus setProperty(void* self, AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                     const void* inData, UInt32 inDataSize) {
   if (inData == nullptr) return kAudio_ParamError;
   return withUnit(self, [&](AUBase& unit) {
     const OSStatus status = unit.DispatchSetProperty(inID, inScope, inElement, inData, inDataSize);
@@ -72,43 +70,34 @@ OSStatus setProperty(void* self, AudioUnitPropertyID inID, AudioUnitScope inScop
   });
 }
 
-OSStatus getParameter(void* self, AudioUnitParameterID inID, AudioUnitScope inScope,
-                      AudioUnitElement inElement, AudioUnitParameterValue* outValue) {
+OSStatus getParameter(void* self, AudioUnitParameterID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                      AudioUnitParameterValue* outValue) {
   if (outValue == nullptr) return kAudio_ParamError;
-  return withUnit(self, [&](AUBase& unit) {
-    return unit.GetParameter(inID, inScope, inElement, *outValue);
-  });
+  return withUnit(self, [&](AUBase& unit) { return unit.GetParameter(inID, inScope, inElement, *outValue); });
 }
 
-OSStatus setParameter(void* self, AudioUnitParameterID inID, AudioUnitScope inScope,
-                      AudioUnitElement inElement, AudioUnitParameterValue inValue,
-                      UInt32 inBufferOffsetInFrames) {
-  return withUnit(self, [&](AUBase& unit) {
-    return unit.SetParameter(inID, inScope, inElement, inValue, inBufferOffsetInFrames);
-  });
+OSStatus setParameter(void* self, AudioUnitParameterID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                      AudioUnitParameterValue inValue, UInt32 inBufferOffsetInFrames) {
+  return withUnit(
+      self, [&](AUBase& unit) { return unit.SetParameter(inID, inScope, inElement, inValue, inBufferOffsetInFrames); });
 }
 
 OSStatus reset(void* self, AudioUnitScope inScope, AudioUnitElement inElement) {
   return withUnit(self, [&](AUBase& unit) { return unit.Reset(inScope, inElement); });
 }
 
-OSStatus addPropertyListener(void* self, AudioUnitPropertyID inID,
-                             AudioUnitPropertyListenerProc inProc, void* inProcUserData) {
-  return withUnit(self, [&](AUBase& unit) {
-    return unit.AddPropertyListener(inID, inProc, inProcUserData);
-  });
+OSStatus addPropertyListener(void* self, AudioUnitPropertyID inID, AudioUnitPropertyListenerProc inProc,
+                             void* inProcUserData) {
+  return withUnit(self, [&](AUBase& unit) { return unit.AddPropertyListener(inID, inProc, inProcUserData); });
 }
 
-OSStatus removePropertyListener(void* self, AudioUnitPropertyID inID,
-                                AudioUnitPropertyListenerProc inProc, void* inProcUserData) {
-  return withUnit(self, [&](AUBase& unit) {
-    return unit.RemovePropertyListener(inID, inProc, inProcUserData);
-  });
+OSStatus removePropertyListener(void* self, AudioUnitPropertyID inID, AudioUnitPropertyListenerProc inProc,
+                                void* inProcUserData) {
+  return withUnit(self, [&](AUBase& unit) { return unit.RemovePropertyListener(inID, inProc, inProcUserData); });
 }
 
-OSStatus render(void* self, AudioUnitRenderActionFlags* ioActionFlags,
-                const AudioTimeStamp* inTimeStamp, UInt32 inOutputBusNumber, UInt32 inNumberFrames,
-                AudioBufferList* ioData) {
+OSStatus render(void* self, AudioUnitRenderActionFlags* ioActionFlags, const AudioTimeStamp* inTimeStamp,
+                UInt32 inOutputBusNumber, UInt32 inNumberFrames, AudioBufferList* ioData) {
   if (inTimeStamp == nullptr || ioData == nullptr) return kAudio_ParamError;
   AUBase* unit = unitOf(self);
   if (unit == nullptr) return kAudioUnitErr_Uninitialized;
@@ -127,8 +116,7 @@ static_assert(std::is_same_v<decltype(&getParameter), AudioUnitGetParameterProc>
 static_assert(std::is_same_v<decltype(&setParameter), AudioUnitSetParameterProc>);
 static_assert(std::is_same_v<decltype(&reset), AudioUnitResetProc>);
 static_assert(std::is_same_v<decltype(&addPropertyListener), AudioUnitAddPropertyListenerProc>);
-static_assert(std::is_same_v<decltype(&removePropertyListener),
-                             AudioUnitRemovePropertyListenerWithUserDataProc>);
+static_assert(std::is_same_v<decltype(&removePropertyListener), AudioUnitRemovePropertyListenerWithUserDataProc>);
 static_assert(std::is_same_v<decltype(&render), AudioUnitRenderProc>);
 
 template <class Method>

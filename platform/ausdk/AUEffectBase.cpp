@@ -4,9 +4,7 @@
 
 namespace {
 
-bool countMatches(SInt16 inOffered, UInt32 inCount) {
-  return inOffered < 0 || UInt32(inOffered) == inCount;
-}
+bool countMatches(SInt16 inOffered, UInt32 inCount) { return inOffered < 0 || UInt32(inOffered) == inCount; }
 
 }  // namespace
 
@@ -27,14 +25,13 @@ OSStatus AUEffectBase::Initialize() {
   return kAudioUnitErr_FormatNotSupported;
 }
 
-OSStatus AUEffectBase::Render(AudioUnitRenderActionFlags& ioActionFlags,
-                              const AudioTimeStamp& inTimeStamp, UInt32 inNumberFrames) {
+OSStatus AUEffectBase::Render(AudioUnitRenderActionFlags& ioActionFlags, const AudioTimeStamp& inTimeStamp,
+                              UInt32 inNumberFrames) {
   AUInputElement& input = *GetInput(0);
   AudioBufferList& output = GetOutput(0)->GetBufferList();
   if (mProcessesInPlace) {
     if (input.IsCallback()) {
-      const OSStatus status =
-          input.PullInputWithBufferList(ioActionFlags, inTimeStamp, 0, inNumberFrames, output);
+      const OSStatus status = input.PullInputWithBufferList(ioActionFlags, inTimeStamp, 0, inNumberFrames, output);
       if (status != noErr) return status;
     }
     return ProcessBufferLists(ioActionFlags, output, output, inNumberFrames);

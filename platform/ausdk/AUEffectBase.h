@@ -23,9 +23,8 @@ class AUEffectBase : public AUBase {
   // Processes inNumberFrames (at most the maximum frames per slice) of
   // inBuffer into outBuffer; the two are the same list when processing in
   // place. Called on the render thread.
-  virtual OSStatus ProcessBufferLists(AudioUnitRenderActionFlags& ioActionFlags,
-                                      const AudioBufferList& inBuffer, AudioBufferList& outBuffer,
-                                      UInt32 inFramesToProcess) = 0;
+  virtual OSStatus ProcessBufferLists(AudioUnitRenderActionFlags& ioActionFlags, const AudioBufferList& inBuffer,
+                                      AudioBufferList& outBuffer, UInt32 inFramesToProcess) = 0;
 
  private:
   bool mProcessesInPlace;

@@ -13,8 +13,8 @@ OSStatus pull(const AURenderCallbackStruct& inCallback, AudioUnitRenderActionFla
               AudioBufferList& inList, TargetData inTargetData) {
   const UInt32 buffers = inList.mNumberBuffers;
   const UInt32 bytes = buffers > 0 ? inList.mBuffers[0].mDataByteSize : 0;
-  const OSStatus status = inCallback.inputProc(inCallback.inputProcRefCon, &ioActionFlags,
-                                               &inTimeStamp, inElement, inNumberFrames, &inList);
+  const OSStatus status = inCallback.inputProc(inCallback.inputProcRefCon, &ioActionFlags, &inTimeStamp, inElement,
+                                               inNumberFrames, &inList);
   if (status != noErr) return status;
   if (inList.mNumberBuffers != buffers) return kAudio_ParamError;
   for (UInt32 i = 0; i < buffers; ++i) {
@@ -29,26 +29,22 @@ OSStatus pull(const AURenderCallbackStruct& inCallback, AudioUnitRenderActionFla
 
 }  // namespace
 
-void AUInputElement::SetInputCallback(AURenderCallback inProc, void* inRefCon) {
-  mCallback = {inProc, inRefCon};
-}
+void AUInputElement::SetInputCallback(AURenderCallback inProc, void* inRefCon) { mCallback = {inProc, inRefCon}; }
 
-OSStatus AUInputElement::PullInput(AudioUnitRenderActionFlags& ioActionFlags,
-                                   const AudioTimeStamp& inTimeStamp, AudioUnitElement inElement,
-                                   UInt32 inNumberFrames) {
+OSStatus AUInputElement::PullInput(AudioUnitRenderActionFlags& ioActionFlags, const AudioTimeStamp& inTimeStamp,
+                                   AudioUnitElement inElement, UInt32 inNumberFrames) {
   if (!IsCallback()) return kAudioUnitErr_NoConnection;
   AUBufferList& buffers = GetIOBuffer();
   const OSStatus status =
-      pull(mCallback, ioActionFlags, inTimeStamp, inElement, inNumberFrames,
-           buffers.PrepareBuffer(inNumberFrames), [&](UInt32 i) { return buffers.GetOwnBuffer(i); });
+      pull(mCallback, ioActionFlags, inTimeStamp, inElement, inNumberFrames, buffers.PrepareBuffer(inNumberFrames),
+           [&](UInt32 i) { return buffers.GetOwnBuffer(i); });
   buffers.PrepareBuffer(inNumberFrames);  // the list points at the input again
   return status;
 }
 
 OSStatus AUInputElement::PullInputWithBufferList(AudioUnitRenderActionFlags& ioActionFlags,
-                                                 const AudioTimeStamp& inTimeStamp,
-                                                 AudioUnitElement inElement, UInt32 inNumberFrames,
-                                                 AudioBufferList& ioBuffers) {
+                                                 const AudioTimeStamp& inTimeStamp, AudioUnitElement inElement,
+                                                 UInt32 inNumberFrames, AudioBufferList& ioBuffers) {
   if (!IsCallback()) return kAudioUnitErr_NoConnection;
   AudioBufferList& list = GetIOBuffer().SetBufferList(ioBuffers);
   return pull(mCallback, ioActionFlags, inTimeStamp, inElement, inNumberFrames, list,

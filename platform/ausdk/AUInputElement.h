@@ -18,9 +18,8 @@ class AUInputElement : public AUIOElement {
   // Pulls through the callback into ioBuffers (for processing in place). If
   // the callback hands back buffers of its own, their samples are copied
   // into ioBuffers.
-  OSStatus PullInputWithBufferList(AudioUnitRenderActionFlags& ioActionFlags,
-                                   const AudioTimeStamp& inTimeStamp, AudioUnitElement inElement,
-                                   UInt32 inNumberFrames, AudioBufferList& ioBuffers);
+  OSStatus PullInputWithBufferList(AudioUnitRenderActionFlags& ioActionFlags, const AudioTimeStamp& inTimeStamp,
+                                   AudioUnitElement inElement, UInt32 inNumberFrames, AudioBufferList& ioBuffers);
 
  private:
   AURenderCallbackStruct mCallback{nullptr, nullptr};

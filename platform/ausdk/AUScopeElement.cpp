@@ -22,8 +22,7 @@ OSStatus AUElement::SetParameter(AudioUnitParameterID inID, AudioUnitParameterVa
 }
 
 AUIOElement::AUIOElement(AUBase& inAudioUnit)
-    : AUElement(inAudioUnit),
-      mStreamFormat(44100.0, 2, CAStreamBasicDescription::kPCMFormatFloat32, false) {}
+    : AUElement(inAudioUnit), mStreamFormat(44100.0, 2, CAStreamBasicDescription::kPCMFormatFloat32, false) {}
 
 void AUScope::Initialize(AUBase& inAudioUnit, AudioUnitScope inScope, UInt32 inNumberOfElements) {
   mScope = inScope;

@@ -24,6 +24,4 @@ bool CAMutex::Try(bool& outWasLocked) {
   return true;
 }
 
-bool CAMutex::IsOwnedByCurrentThread() const {
-  return mOwner.load() == std::this_thread::get_id();
-}
+bool CAMutex::IsOwnedByCurrentThread() const { return mOwner.load() == std::this_thread::get_id(); }

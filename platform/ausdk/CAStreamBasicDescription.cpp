@@ -5,8 +5,8 @@ CAStreamBasicDescription::CAStreamBasicDescription() : AudioStreamBasicDescripti
 CAStreamBasicDescription::CAStreamBasicDescription(const AudioStreamBasicDescription& inDescription)
     : AudioStreamBasicDescription(inDescription) {}
 
-CAStreamBasicDescription::CAStreamBasicDescription(Float64 inSampleRate, UInt32 inNumChannels,
-                                                   CommonPCMFormat inFormat, bool inIsInterleaved)
+CAStreamBasicDescription::CAStreamBasicDescription(Float64 inSampleRate, UInt32 inNumChannels, CommonPCMFormat inFormat,
+                                                   bool inIsInterleaved)
     : AudioStreamBasicDescription{} {
   mSampleRate = inSampleRate;
   mFormatID = kAudioFormatLinearPCM;
@@ -24,15 +24,13 @@ CAStreamBasicDescription::CAStreamBasicDescription(Float64 inSampleRate, UInt32 
 bool CAStreamBasicDescription::IsFloat32NonInterleaved() const {
   const AudioFormatFlags required = kAudioFormatFlagIsFloat | kAudioFormatFlagIsNonInterleaved;
   const AudioFormatFlags refused = kAudioFormatFlagIsBigEndian | kAudioFormatFlagIsSignedInteger;
-  return IsPCM() && (mFormatFlags & required) == required && (mFormatFlags & refused) == 0 &&
-         mBitsPerChannel == 32 && mBytesPerFrame == 4 && mBytesPerPacket == 4 &&
-         mFramesPerPacket == 1;
+  return IsPCM() && (mFormatFlags & required) == required && (mFormatFlags & refused) == 0 && mBitsPerChannel == 32 &&
+         mBytesPerFrame == 4 && mBytesPerPacket == 4 && mFramesPerPacket == 1;
 }
 
 bool CAStreamBasicDescription::operator==(const AudioStreamBasicDescription& inOther) const {
-  return mSampleRate == inOther.mSampleRate && mFormatID == inOther.mFormatID &&
-         mFormatFlags == inOther.mFormatFlags && mBytesPerPacket == inOther.mBytesPerPacket &&
-         mFramesPerPacket == inOther.mFramesPerPacket && mBytesPerFrame == inOther.mBytesPerFrame &&
-         mChannelsPerFrame == inOther.mChannelsPerFrame &&
+  return mSampleRate == inOther.mSampleRate && mFormatID == inOther.mFormatID && mFormatFlags == inOther.mFormatFlags &&
+         mBytesPerPacket == inOther.mBytesPerPacket && mFramesPerPacket == inOther.mFramesPerPacket &&
+         mBytesPerFrame == inOther.mBytesPerFrame && mChannelsPerFrame == inOther.mChannelsPerFrame &&
          mBitsPerChannel == inOther.mBitsPerChannel;
 }

@@ -11,8 +11,7 @@ class CAStreamBasicDescription : public AudioStreamBasicDescription {
   CAStreamBasicDescription(const AudioStreamBasicDescription& inDescription);
   // Linear PCM of the given sample format; only kPCMFormatFloat32 fills the
   // sample layout (anything else leaves it zero).
-  CAStreamBasicDescription(Float64 inSampleRate, UInt32 inNumChannels, CommonPCMFormat inFormat,
-                           bool inIsInterleaved);
+  CAStreamBasicDescription(Float64 inSampleRate, UInt32 inNumChannels, CommonPCMFormat inFormat, bool inIsInterleaved);
 
   UInt32 NumberChannels() const { return mChannelsPerFrame; }
   bool IsPCM() const { return mFormatID == kAudioFormatLinearPCM; }

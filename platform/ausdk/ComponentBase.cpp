@@ -6,8 +6,7 @@ ComponentBase::~ComponentBase() = default;
 
 AudioComponentDescription ComponentBase::GetComponentDescription() const {
   AudioComponentDescription description{};
-  AudioComponentGetDescription(AudioComponentInstanceGetComponent(mComponentInstance),
-                               &description);
+  AudioComponentGetDescription(AudioComponentInstanceGetComponent(mComponentInstance), &description);
   return description;
 }
 

@@ -62,8 +62,7 @@ template <class Class>
 class ComponentEntry {
  public:
   static void* Factory(const AudioComponentDescription*) {
-    return new (std::nothrow)
-        PlugInInstance{{&Open, &ComponentClose, &Class::Lookup, nullptr}, nullptr};
+    return new (std::nothrow) PlugInInstance{{&Open, &ComponentClose, &Class::Lookup, nullptr}, nullptr};
   }
 
  private:
@@ -82,8 +81,7 @@ class ComponentEntry {
 
 // Defines the exported factory function ClassEntry of a component class
 // derived from AUBase (for example DornEntry for Dorn).
-#define COMPONENT_ENTRY(Class)                                                         \
-  extern "C" __attribute__((visibility("default"))) void* Class##Entry(               \
-      const AudioComponentDescription* inDesc) {                                       \
-    return ::ausdk::ComponentEntry<Class>::Factory(inDesc);                            \
+#define COMPONENT_ENTRY(Class)                                                                                    \
+  extern "C" __attribute__((visibility("default"))) void* Class##Entry(const AudioComponentDescription* inDesc) { \
+    return ::ausdk::ComponentEntry<Class>::Factory(inDesc);                                                       \
   }

@@ -31,8 +31,8 @@ class DenormalGuard {
 
  private:
 #if defined(__x86_64__) || defined(__i386__)
-  static constexpr unsigned kFlushToZero = 0x8000;      // MXCSR FTZ
-  static constexpr unsigned kDenormalsAreZero = 0x0040; // MXCSR DAZ
+  static constexpr unsigned kFlushToZero = 0x8000;       // MXCSR FTZ
+  static constexpr unsigned kDenormalsAreZero = 0x0040;  // MXCSR DAZ
   unsigned mSaved;
 #elif defined(__aarch64__)
   static constexpr uint64_t kFlushToZero = uint64_t(1) << 24;  // FPCR FZ: inputs and results

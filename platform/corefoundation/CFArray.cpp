@@ -21,9 +21,7 @@ struct KVCFArray : kvcf::Object {
       : Object(kTypeID, false), callBacks(cb ? *cb : kNoCallBacks), mutableArray(isMutable) {}
   ~KVCFArray() override { removeAll(); }
 
-  void append(const void* value) {
-    values.push_back(callBacks.retain ? callBacks.retain(nullptr, value) : value);
-  }
+  void append(const void* value) { values.push_back(callBacks.retain ? callBacks.retain(nullptr, value) : value); }
   void remove(size_t index) {
     const void* value = values[index];
     values.erase(values.begin() + static_cast<std::ptrdiff_t>(index));
@@ -40,8 +38,7 @@ struct KVCFArray : kvcf::Object {
     const auto& o = static_cast<const KVCFArray&>(other);
     if (values.size() != o.values.size()) return false;
     for (size_t i = 0; i < values.size(); ++i) {
-      const bool same =
-          callBacks.equal ? callBacks.equal(values[i], o.values[i]) : values[i] == o.values[i];
+      const bool same = callBacks.equal ? callBacks.equal(values[i], o.values[i]) : values[i] == o.values[i];
       if (!same) return false;
     }
     return true;
@@ -64,8 +61,7 @@ KVCFArray* mutableArray(CFMutableArrayRef theArray) {
 
 CFTypeID CFArrayGetTypeID(void) { return KVCFArray::kTypeID; }
 
-CFArrayRef CFArrayCreate(CFAllocatorRef, const void** values, CFIndex numValues,
-                         const CFArrayCallBacks* callBacks) {
+CFArrayRef CFArrayCreate(CFAllocatorRef, const void** values, CFIndex numValues, const CFArrayCallBacks* callBacks) {
   if (numValues < 0 || (values == nullptr && numValues > 0)) return nullptr;
   auto* array = new KVCFArray(callBacks, false);
   for (CFIndex i = 0; i < numValues; ++i) array->append(values[i]);
@@ -101,8 +97,7 @@ void CFArrayAppendValue(CFMutableArrayRef theArray, const void* value) {
 
 void CFArrayRemoveValueAtIndex(CFMutableArrayRef theArray, CFIndex idx) {
   KVCFArray* a = mutableArray(theArray);
-  if (a != nullptr && idx >= 0 && idx < static_cast<CFIndex>(a->values.size()))
-    a->remove(static_cast<size_t>(idx));
+  if (a != nullptr && idx >= 0 && idx < static_cast<CFIndex>(a->values.size())) a->remove(static_cast<size_t>(idx));
 }
 
 void CFArrayRemoveAllValues(CFMutableArrayRef theArray) {

@@ -52,8 +52,8 @@ CFDictionaryRef readInfoDictionary(const std::string& bundlePath) {
     file.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<size_t>(file.gcount()));
   }
-  CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()),
-                                static_cast<CFIndex>(text.size()));
+  CFDataRef data =
+      CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), static_cast<CFIndex>(text.size()));
   CFPropertyListRef list =
       text.size() > static_cast<size_t>(kMaxInfoPlistBytes)
           ? nullptr
@@ -68,8 +68,7 @@ CFDictionaryRef readInfoDictionary(const std::string& bundlePath) {
 
 struct KVCFBundle : kvcf::Object {
   static constexpr CFTypeID kTypeID = kvcf::kBundleTypeID;
-  explicit KVCFBundle(std::string p)
-      : Object(kTypeID, false), path(std::move(p)), info(readInfoDictionary(path)) {}
+  explicit KVCFBundle(std::string p) : Object(kTypeID, false), path(std::move(p)), info(readInfoDictionary(path)) {}
   ~KVCFBundle() override { CFRelease(info); }
 
   CFStringRef identifier() const {
@@ -152,8 +151,8 @@ bool isSafeName(const std::string& name) {
 }
 
 std::string executablePath(const KVCFBundle* bundle) {
-  std::string file = kvcf::stringOf(
-      static_cast<CFStringRef>(CFDictionaryGetValue(bundle->info, kCFBundleExecutableKey)));
+  std::string file =
+      kvcf::stringOf(static_cast<CFStringRef>(CFDictionaryGetValue(bundle->info, kCFBundleExecutableKey)));
   if (file.empty() || !isSafeName(file)) return {};
   if (!file.ends_with(".so")) file += ".so";
   const std::string path = bundle->path + "/Contents/Linux/" + file;
@@ -227,8 +226,8 @@ CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef bundle, CFStringRef k
   return CFDictionaryGetValue(CFBundleGetInfoDictionary(bundle), key);
 }
 
-CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName,
-                                 CFStringRef resourceType, CFStringRef subDirName) {
+CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName, CFStringRef resourceType,
+                                 CFStringRef subDirName) {
   const auto* b = kvcf::cast<KVCFBundle>(bundle);
   std::string name = kvcf::stringOf(resourceName);
   const std::string type = kvcf::stringOf(resourceType);
@@ -260,9 +259,7 @@ Boolean CFBundleLoadExecutableAndReturnError(CFBundleRef bundle, CFErrorRef* err
   return load(b, error);
 }
 
-Boolean CFBundleLoadExecutable(CFBundleRef bundle) {
-  return CFBundleLoadExecutableAndReturnError(bundle, nullptr);
-}
+Boolean CFBundleLoadExecutable(CFBundleRef bundle) { return CFBundleLoadExecutableAndReturnError(bundle, nullptr); }
 
 Boolean CFBundleIsExecutableLoaded(CFBundleRef bundle) {
   const auto* b = kvcf::cast<KVCFBundle>(bundle);

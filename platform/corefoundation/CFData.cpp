@@ -10,9 +10,7 @@ struct KVCFData : kvcf::Object {
   KVCFData(const UInt8* begin, const UInt8* end, bool isMutable)
       : Object(kTypeID, false), bytes(begin, end), mutableData(isMutable) {}
 
-  bool equals(const Object& other) const override {
-    return bytes == static_cast<const KVCFData&>(other).bytes;
-  }
+  bool equals(const Object& other) const override { return bytes == static_cast<const KVCFData&>(other).bytes; }
   CFHashCode hash() const override { return kvcf::hashBytes(bytes.data(), bytes.size()); }
 
   std::vector<UInt8> bytes;
@@ -35,9 +33,7 @@ CFDataRef CFDataCreate(CFAllocatorRef, const UInt8* bytes, CFIndex length) {
   return new KVCFData(bytes, bytes + length, false);
 }
 
-CFMutableDataRef CFDataCreateMutable(CFAllocatorRef, CFIndex) {
-  return new KVCFData(nullptr, nullptr, true);
-}
+CFMutableDataRef CFDataCreateMutable(CFAllocatorRef, CFIndex) { return new KVCFData(nullptr, nullptr, true); }
 
 CFMutableDataRef CFDataCreateMutableCopy(CFAllocatorRef, CFIndex, CFDataRef theData) {
   const auto* d = kvcf::cast<KVCFData>(theData);
@@ -65,8 +61,7 @@ void CFDataGetBytes(CFDataRef theData, CFRange range, UInt8* buffer) {
   if (buffer == nullptr || range.location < 0 || range.length < 0 || range.location > length ||
       range.length > length - range.location)
     return;
-  if (range.length > 0)
-    std::memcpy(buffer, CFDataGetBytePtr(theData) + range.location, range.length);
+  if (range.length > 0) std::memcpy(buffer, CFDataGetBytePtr(theData) + range.location, range.length);
 }
 
 void CFDataAppendBytes(CFMutableDataRef theData, const UInt8* bytes, CFIndex length) {

@@ -10,6 +10,5 @@ CFAbsoluteTime CFAbsoluteTimeGetCurrent(void) {
   if (kvcf::virtualClockEnabled()) return kvcf::virtualClockNow();
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
-  return static_cast<double>(ts.tv_sec) - kCFAbsoluteTimeIntervalSince1970 +
-         static_cast<double>(ts.tv_nsec) * 1e-9;
+  return static_cast<double>(ts.tv_sec) - kCFAbsoluteTimeIntervalSince1970 + static_cast<double>(ts.tv_nsec) * 1e-9;
 }

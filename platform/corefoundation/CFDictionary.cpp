@@ -15,33 +15,26 @@ const CFDictionaryValueCallBacks kNoValueCallBacks = {0, nullptr, nullptr, nullp
 
 }  // namespace
 
-const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {0,       retainType, releaseType,
-                                                                nullptr, CFEqual,    CFHash};
+const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {0, retainType, releaseType, nullptr, CFEqual, CFHash};
 // Strings are immutable, so retaining a key is as good as copying it.
-const CFDictionaryKeyCallBacks kCFCopyStringDictionaryKeyCallBacks = {
-    0, retainType, releaseType, nullptr, CFEqual, CFHash};
-const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {0, retainType, releaseType,
-                                                                    nullptr, CFEqual};
+const CFDictionaryKeyCallBacks kCFCopyStringDictionaryKeyCallBacks = {0,       retainType, releaseType,
+                                                                      nullptr, CFEqual,    CFHash};
+const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {0, retainType, releaseType, nullptr, CFEqual};
 
 struct KVCFDictionary : kvcf::Object {
   static constexpr CFTypeID kTypeID = kvcf::kDictionaryTypeID;
 
   struct KeyHash {
     const CFDictionaryKeyCallBacks* cb;
-    size_t operator()(const void* key) const {
-      return cb->hash ? cb->hash(key) : reinterpret_cast<size_t>(key);
-    }
+    size_t operator()(const void* key) const { return cb->hash ? cb->hash(key) : reinterpret_cast<size_t>(key); }
   };
   struct KeyEqual {
     const CFDictionaryKeyCallBacks* cb;
-    bool operator()(const void* a, const void* b) const {
-      return a == b || (cb->equal != nullptr && cb->equal(a, b));
-    }
+    bool operator()(const void* a, const void* b) const { return a == b || (cb->equal != nullptr && cb->equal(a, b)); }
   };
   using Map = std::unordered_map<const void*, const void*, KeyHash, KeyEqual>;
 
-  KVCFDictionary(const CFDictionaryKeyCallBacks* kcb, const CFDictionaryValueCallBacks* vcb,
-                 bool isMutable)
+  KVCFDictionary(const CFDictionaryKeyCallBacks* kcb, const CFDictionaryValueCallBacks* vcb, bool isMutable)
       : Object(kTypeID, false),
         keyCallBacks(kcb ? *kcb : kNoKeyCallBacks),
         valueCallBacks(vcb ? *vcb : kNoValueCallBacks),
@@ -49,9 +42,7 @@ struct KVCFDictionary : kvcf::Object {
         map(0, KeyHash{&keyCallBacks}, KeyEqual{&keyCallBacks}) {}
   ~KVCFDictionary() override { removeAll(); }
 
-  const void* retainKey(const void* key) const {
-    return keyCallBacks.retain ? keyCallBacks.retain(nullptr, key) : key;
-  }
+  const void* retainKey(const void* key) const { return keyCallBacks.retain ? keyCallBacks.retain(nullptr, key) : key; }
   void releaseKey(const void* key) const {
     if (keyCallBacks.release) keyCallBacks.release(nullptr, key);
   }
@@ -96,8 +87,7 @@ struct KVCFDictionary : kvcf::Object {
     for (const auto& [key, value] : map) {
       auto it = o.map.find(key);
       if (it == o.map.end()) return false;
-      const bool same =
-          valueCallBacks.equal ? valueCallBacks.equal(value, it->second) : value == it->second;
+      const bool same = valueCallBacks.equal ? valueCallBacks.equal(value, it->second) : value == it->second;
       if (!same) return false;
     }
     return true;
@@ -121,8 +111,8 @@ KVCFDictionary* mutableDictionary(CFMutableDictionaryRef theDict) {
 
 CFTypeID CFDictionaryGetTypeID(void) { return KVCFDictionary::kTypeID; }
 
-CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void** keys, const void** values,
-                                   CFIndex numValues, const CFDictionaryKeyCallBacks* keyCallBacks,
+CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void** keys, const void** values, CFIndex numValues,
+                                   const CFDictionaryKeyCallBacks* keyCallBacks,
                                    const CFDictionaryValueCallBacks* valueCallBacks) {
   if (numValues < 0 || (numValues > 0 && (keys == nullptr || values == nullptr))) return nullptr;
   auto* dict = new KVCFDictionary(keyCallBacks, valueCallBacks, false);
@@ -130,14 +120,12 @@ CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void** keys, const void
   return dict;
 }
 
-CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef, CFIndex,
-                                                 const CFDictionaryKeyCallBacks* keyCallBacks,
+CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef, CFIndex, const CFDictionaryKeyCallBacks* keyCallBacks,
                                                  const CFDictionaryValueCallBacks* valueCallBacks) {
   return new KVCFDictionary(keyCallBacks, valueCallBacks, true);
 }
 
-CFMutableDictionaryRef CFDictionaryCreateMutableCopy(CFAllocatorRef, CFIndex,
-                                                     CFDictionaryRef theDict) {
+CFMutableDictionaryRef CFDictionaryCreateMutableCopy(CFAllocatorRef, CFIndex, CFDictionaryRef theDict) {
   const auto* source = kvcf::cast<KVCFDictionary>(theDict);
   if (source == nullptr) return nullptr;
   auto* dict = new KVCFDictionary(&source->keyCallBacks, &source->valueCallBacks, true);
@@ -150,8 +138,7 @@ CFIndex CFDictionaryGetCount(CFDictionaryRef theDict) {
   return d == nullptr ? 0 : static_cast<CFIndex>(d->map.size());
 }
 
-Boolean CFDictionaryGetValueIfPresent(CFDictionaryRef theDict, const void* key,
-                                      const void** value) {
+Boolean CFDictionaryGetValueIfPresent(CFDictionaryRef theDict, const void* key, const void** value) {
   const auto* d = kvcf::cast<KVCFDictionary>(theDict);
   if (d == nullptr) return false;
   auto it = d->map.find(key);

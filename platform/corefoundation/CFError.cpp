@@ -30,8 +30,7 @@ struct KVCFError : kvcf::Object {
 
 CFTypeID CFErrorGetTypeID(void) { return KVCFError::kTypeID; }
 
-CFErrorRef CFErrorCreate(CFAllocatorRef, CFErrorDomain domain, CFIndex code,
-                         CFDictionaryRef userInfo) {
+CFErrorRef CFErrorCreate(CFAllocatorRef, CFErrorDomain domain, CFIndex code, CFDictionaryRef userInfo) {
   if (CFGetTypeID(domain) != CFStringGetTypeID()) return nullptr;
   const void* text = CFDictionaryGetValue(userInfo, kCFErrorDescriptionKey);
   if (CFGetTypeID(text) != CFStringGetTypeID()) text = nullptr;
@@ -53,8 +52,8 @@ CFStringRef CFErrorCopyDescription(CFErrorRef err) {
   if (e == nullptr) return nullptr;
   if (e->description != nullptr) return static_cast<CFStringRef>(CFRetain(e->description));
   const std::string text = "The operation couldn't be completed. (" +
-                           std::string(CFStringGetCStringPtr(e->domain, kCFStringEncodingUTF8)) +
-                           " error " + std::to_string(e->code) + ".)";
+                           std::string(CFStringGetCStringPtr(e->domain, kCFStringEncodingUTF8)) + " error " +
+                           std::to_string(e->code) + ".)";
   return CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8);
 }
 

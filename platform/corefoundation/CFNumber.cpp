@@ -14,8 +14,7 @@ struct KVCFBoolean : kvcf::Object {
 // Integers are held as SInt64, floats as Float64 (which holds every Float32 exactly).
 struct KVCFNumber : kvcf::Object {
   static constexpr CFTypeID kTypeID = kvcf::kNumberTypeID;
-  KVCFNumber(CFNumberType t, SInt64 i)
-      : Object(kTypeID, false), type(t), isFloat(false), integer(i) {}
+  KVCFNumber(CFNumberType t, SInt64 i) : Object(kTypeID, false), type(t), isFloat(false), integer(i) {}
   KVCFNumber(CFNumberType t, double d) : Object(kTypeID, false), type(t), isFloat(true), real(d) {}
 
   // The integer equal to this number, when there is one.

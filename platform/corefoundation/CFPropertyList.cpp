@@ -41,8 +41,7 @@ plist_t dictionaryToPlist(CFDictionaryRef dict, int depth) {
   CFDictionaryGetKeysAndValues(dict, keys.data(), values.data());
   std::vector<std::pair<std::string_view, const void*>> entries;
   for (CFIndex i = 0; i < count; ++i) {
-    const char* key =
-        CFStringGetCStringPtr(static_cast<CFStringRef>(keys[i]), kCFStringEncodingUTF8);
+    const char* key = CFStringGetCStringPtr(static_cast<CFStringRef>(keys[i]), kCFStringEncodingUTF8);
     if (key == nullptr) return nullptr;  // property-list keys are strings
     entries.emplace_back(key, values[i]);
   }
@@ -82,17 +81,13 @@ plist_t numberToPlist(CFNumberRef number) {
 // Containers nest at most kMaxDepth deep, as the reader accepts them.
 plist_t toPlist(CFTypeRef cf, int depth) {
   const CFTypeID type = CFGetTypeID(cf);
-  if ((type == CFDictionaryGetTypeID() || type == CFArrayGetTypeID()) && depth >= kMaxDepth)
-    return nullptr;
-  if (type == CFDictionaryGetTypeID())
-    return dictionaryToPlist(static_cast<CFDictionaryRef>(cf), depth);
+  if ((type == CFDictionaryGetTypeID() || type == CFArrayGetTypeID()) && depth >= kMaxDepth) return nullptr;
+  if (type == CFDictionaryGetTypeID()) return dictionaryToPlist(static_cast<CFDictionaryRef>(cf), depth);
   if (type == CFArrayGetTypeID()) return arrayToPlist(static_cast<CFArrayRef>(cf), depth);
   if (type == CFStringGetTypeID())
-    return plist_new_string(
-        CFStringGetCStringPtr(static_cast<CFStringRef>(cf), kCFStringEncodingUTF8));
+    return plist_new_string(CFStringGetCStringPtr(static_cast<CFStringRef>(cf), kCFStringEncodingUTF8));
   if (type == CFNumberGetTypeID()) return numberToPlist(static_cast<CFNumberRef>(cf));
-  if (type == CFBooleanGetTypeID())
-    return plist_new_bool(CFBooleanGetValue(static_cast<CFBooleanRef>(cf)));
+  if (type == CFBooleanGetTypeID()) return plist_new_bool(CFBooleanGetValue(static_cast<CFBooleanRef>(cf)));
   if (type == CFDataGetTypeID()) {
     const auto data = static_cast<CFDataRef>(cf);
     return plist_new_data(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
@@ -133,8 +128,8 @@ CFTypeRef dictionaryFromPlist(plist_t node, CFOptionFlags options, int depth) {
   if (options == kCFPropertyListImmutable)
     return CFDictionaryCreate(nullptr, k.data(), v.data(), static_cast<CFIndex>(k.size()),
                               &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-  CFMutableDictionaryRef dict = CFDictionaryCreateMutable(
-      nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  CFMutableDictionaryRef dict =
+      CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
   for (size_t i = 0; i < k.size(); ++i) CFDictionarySetValue(dict, k[i], v[i]);
   return dict;
 }
@@ -149,8 +144,7 @@ CFTypeRef arrayFromPlist(plist_t node, CFOptionFlags options, int depth) {
     values.push_back(items.back().get());
   }
   if (options == kCFPropertyListImmutable)
-    return CFArrayCreate(nullptr, values.data(), static_cast<CFIndex>(values.size()),
-                         &kCFTypeArrayCallBacks);
+    return CFArrayCreate(nullptr, values.data(), static_cast<CFIndex>(values.size()), &kCFTypeArrayCallBacks);
   CFMutableArrayRef array = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
   for (const void* value : values) CFArrayAppendValue(array, value);
   return array;
@@ -167,8 +161,8 @@ CFTypeRef fromPlist(plist_t node, CFOptionFlags options, int depth) {
       uint64_t length = 0;
       const char* text = plist_get_string_ptr(node, &length);
       if (text == nullptr) return nullptr;
-      return CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text),
-                                     static_cast<CFIndex>(length), kCFStringEncodingUTF8, false);
+      return CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text), static_cast<CFIndex>(length),
+                                     kCFStringEncodingUTF8, false);
     }
     case PLIST_BOOLEAN: {
       uint8_t value = 0;
@@ -209,8 +203,8 @@ CFPropertyListRef fail(CFErrorRef* error, CFIndex code, const char* description)
 
 }  // namespace
 
-CFDataRef CFPropertyListCreateData(CFAllocatorRef, CFPropertyListRef propertyList,
-                                   CFPropertyListFormat format, CFOptionFlags, CFErrorRef* error) {
+CFDataRef CFPropertyListCreateData(CFAllocatorRef, CFPropertyListRef propertyList, CFPropertyListFormat format,
+                                   CFOptionFlags, CFErrorRef* error) {
   if (format != kCFPropertyListXMLFormat_v1_0)
     return static_cast<CFDataRef>(
         fail(error, kCFPropertyListWriteStreamError, "Only XML property lists can be written."));
@@ -229,28 +223,22 @@ CFDataRef CFPropertyListCreateData(CFAllocatorRef, CFPropertyListRef propertyLis
   return data;
 }
 
-CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef, CFDataRef data,
-                                               CFOptionFlags options, CFPropertyListFormat* format,
-                                               CFErrorRef* error) {
+CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef, CFDataRef data, CFOptionFlags options,
+                                               CFPropertyListFormat* format, CFErrorRef* error) {
   const CFIndex length = CFDataGetLength(data);
   if (length == 0) return fail(error, kCFPropertyListReadCorruptError, "The data is empty.");
-  if (length > kMaxInputBytes)
-    return fail(error, kCFPropertyListReadCorruptError, "The property list is too large.");
+  if (length > kMaxInputBytes) return fail(error, kCFPropertyListReadCorruptError, "The property list is too large.");
   // A terminated copy: the parser must never look past the bytes it was given.
-  const std::string xml(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
-                        static_cast<size_t>(length));
+  const std::string xml(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), static_cast<size_t>(length));
   if (!kvcf::isStrictXMLPropertyList(xml, kMaxDepth))
-    return fail(error, kCFPropertyListReadCorruptError,
-                "The data is not a well-formed XML property list.");
+    return fail(error, kCFPropertyListReadCorruptError, "The data is not a well-formed XML property list.");
   plist_t parsed = nullptr;
   plist_from_xml(xml.c_str(), static_cast<uint32_t>(xml.size()), &parsed);
   PlistPtr root(parsed);
-  if (root == nullptr)
-    return fail(error, kCFPropertyListReadCorruptError, "The property list is malformed.");
+  if (root == nullptr) return fail(error, kCFPropertyListReadCorruptError, "The property list is malformed.");
   CFPropertyListRef result = fromPlist(root.get(), options, 0);
   if (result == nullptr)
-    return fail(error, kCFPropertyListReadCorruptError,
-                "The property list holds invalid or unsupported values.");
+    return fail(error, kCFPropertyListReadCorruptError, "The property list holds invalid or unsupported values.");
   if (format != nullptr) *format = kCFPropertyListXMLFormat_v1_0;
   return result;
 }

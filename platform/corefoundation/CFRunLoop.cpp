@@ -70,8 +70,7 @@ struct KVCFRunLoop;
 
 struct KVCFRunLoopSource : kvcf::Object {
   static constexpr CFTypeID kTypeID = kvcf::kRunLoopSourceTypeID;
-  KVCFRunLoopSource(CFIndex o, const CFRunLoopSourceContext& c)
-      : Object(kTypeID, false), order(o), context(c) {
+  KVCFRunLoopSource(CFIndex o, const CFRunLoopSourceContext& c) : Object(kTypeID, false), order(o), context(c) {
     if (context.retain != nullptr && context.info != nullptr)
       context.info = const_cast<void*>(context.retain(context.info));
   }
@@ -214,8 +213,7 @@ std::vector<KVCFRunLoopSource*> sourcesIn(KVCFRunLoop* rl, const std::string& mo
       found.push_back(entry.source);
     }
   }
-  std::stable_sort(found.begin(), found.end(),
-                   [](const auto* a, const auto* b) { return a->order < b->order; });
+  std::stable_sort(found.begin(), found.end(), [](const auto* a, const auto* b) { return a->order < b->order; });
   return found;
 }
 
@@ -234,8 +232,7 @@ CFIndex performSources(KVCFRunLoop* rl, const std::string& mode) {
 bool anySourceSignalled(KVCFRunLoop* rl, const std::string& mode) {
   std::lock_guard<std::mutex> lock(registryMutex());
   for (const auto& entry : rl->sources)
-    if (entry.source->valid.load() && entry.source->signalled.load() && runsIn(entry.modes, mode))
-      return true;
+    if (entry.source->valid.load() && entry.source->signalled.load() && runsIn(entry.modes, mode)) return true;
   return false;
 }
 
@@ -243,8 +240,7 @@ std::optional<CFAbsoluteTime> earliestFireDate(KVCFRunLoop* rl, const std::strin
   std::lock_guard<std::mutex> lock(registryMutex());
   std::optional<CFAbsoluteTime> earliest;
   for (const KVCFRunLoopTimer* timer : rl->timers)
-    if (timer->valid.load() && runsIn(timer->modes, mode) &&
-        (!earliest || timer->fireDate < *earliest))
+    if (timer->valid.load() && runsIn(timer->modes, mode) && (!earliest || timer->fireDate < *earliest))
       earliest = timer->fireDate;
   return earliest;
 }
@@ -288,8 +284,7 @@ CFIndex fireDueTimers(KVCFRunLoop* rl, const std::string& mode) {
       std::lock_guard<std::mutex> lock(registryMutex());
       if (timer->valid.load() && timer->loop == rl && timer->fireDate <= now) {
         fire = true;
-        if (timer->interval > 0)
-          timer->fireDate = nextFireDate(timer->fireDate, timer->interval, now);
+        if (timer->interval > 0) timer->fireDate = nextFireDate(timer->fireDate, timer->interval, now);
       }
     }
     if (fire) {
@@ -331,8 +326,7 @@ void sleepUntil(KVCFRunLoop* rl, const std::string& mode, CFAbsoluteTime deadlin
 
 CFRunLoopRunResult run(KVCFRunLoop* rl, const std::string& mode, CFTimeInterval seconds,
                        bool returnAfterSourceHandled) {
-  const CFAbsoluteTime deadline =
-      CFAbsoluteTimeGetCurrent() + (seconds > 0 ? std::min(seconds, kLongestRun) : 0.0);
+  const CFAbsoluteTime deadline = CFAbsoluteTimeGetCurrent() + (seconds > 0 ? std::min(seconds, kLongestRun) : 0.0);
   for (;;) {
     if (rl->stopped.exchange(false)) return kCFRunLoopRunStopped;
     if (!hasItems(rl, mode)) return kCFRunLoopRunFinished;
@@ -372,8 +366,7 @@ void CFRunLoopRun(void) {
   } while (result != kCFRunLoopRunStopped && result != kCFRunLoopRunFinished);
 }
 
-CFRunLoopRunResult CFRunLoopRunInMode(CFRunLoopMode mode, CFTimeInterval seconds,
-                                      Boolean returnAfterSourceHandled) {
+CFRunLoopRunResult CFRunLoopRunInMode(CFRunLoopMode mode, CFTimeInterval seconds, Boolean returnAfterSourceHandled) {
   return run(currentLoop(), kvcf::stringOf(mode), seconds, returnAfterSourceHandled);
 }
 
@@ -393,8 +386,7 @@ void CFRunLoopWakeUp(CFRunLoopRef rl) {
   }
 }
 
-CFRunLoopSourceRef CFRunLoopSourceCreate(CFAllocatorRef, CFIndex order,
-                                         CFRunLoopSourceContext* context) {
+CFRunLoopSourceRef CFRunLoopSourceCreate(CFAllocatorRef, CFIndex order, CFRunLoopSourceContext* context) {
   if (context == nullptr) return nullptr;
   return new KVCFRunLoopSource(order, *context);
 }
@@ -450,8 +442,7 @@ Boolean CFRunLoopContainsSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFRu
 }
 
 void CFRunLoopSourceSignal(CFRunLoopSourceRef source) {
-  if (KVCFRunLoopSource* src = kvcf::castMutable<KVCFRunLoopSource>(source))
-    src->signalled.store(true);
+  if (KVCFRunLoopSource* src = kvcf::castMutable<KVCFRunLoopSource>(source)) src->signalled.store(true);
 }
 
 void CFRunLoopSourceInvalidate(CFRunLoopSourceRef source) {
@@ -476,14 +467,11 @@ Boolean CFRunLoopSourceIsValid(CFRunLoopSourceRef source) {
   return src != nullptr && src->valid.load();
 }
 
-CFRunLoopTimerRef CFRunLoopTimerCreate(CFAllocatorRef, CFAbsoluteTime fireDate,
-                                       CFTimeInterval interval, CFOptionFlags, CFIndex order,
-                                       CFRunLoopTimerCallBack callout,
-                                       CFRunLoopTimerContext* context) {
+CFRunLoopTimerRef CFRunLoopTimerCreate(CFAllocatorRef, CFAbsoluteTime fireDate, CFTimeInterval interval, CFOptionFlags,
+                                       CFIndex order, CFRunLoopTimerCallBack callout, CFRunLoopTimerContext* context) {
   if (std::isnan(fireDate)) return nullptr;
   const CFRunLoopTimerContext none = {0, nullptr, nullptr, nullptr, nullptr};
-  return new KVCFRunLoopTimer(fireDate, interval, order, callout,
-                              context != nullptr ? *context : none);
+  return new KVCFRunLoopTimer(fireDate, interval, order, callout, context != nullptr ? *context : none);
 }
 
 void CFRunLoopAddTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFRunLoopMode mode) {

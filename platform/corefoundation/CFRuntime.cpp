@@ -14,9 +14,7 @@ void Object::release() const {
   if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
 }
 
-CFIndex Object::retainCount() const {
-  return immortal_ ? LONG_MAX : refs_.load(std::memory_order_relaxed);
-}
+CFIndex Object::retainCount() const { return immortal_ ? LONG_MAX : refs_.load(std::memory_order_relaxed); }
 
 CFHashCode hashBytes(const void* bytes, size_t length) {
   // FNV-1a: cheap, and good enough for dictionary buckets.

@@ -12,9 +12,7 @@ struct KVCFString : kvcf::Object {
   static constexpr CFTypeID kTypeID = kvcf::kStringTypeID;
   KVCFString(std::string text, bool immortal) : Object(kTypeID, immortal), utf8(std::move(text)) {}
 
-  bool equals(const Object& other) const override {
-    return utf8 == static_cast<const KVCFString&>(other).utf8;
-  }
+  bool equals(const Object& other) const override { return utf8 == static_cast<const KVCFString&>(other).utf8; }
   CFHashCode hash() const override { return kvcf::hashBytes(utf8.data(), utf8.size()); }
 
   const std::string utf8;
@@ -123,12 +121,10 @@ CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* cStr, CFString
   return create(cStr, encoding);
 }
 
-CFStringRef CFStringCreateWithBytes(CFAllocatorRef, const UInt8* bytes, CFIndex numBytes,
-                                    CFStringEncoding encoding, Boolean) {
+CFStringRef CFStringCreateWithBytes(CFAllocatorRef, const UInt8* bytes, CFIndex numBytes, CFStringEncoding encoding,
+                                    Boolean) {
   if (numBytes < 0 || (bytes == nullptr && numBytes > 0)) return nullptr;
-  return create(
-      std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(numBytes)),
-      encoding);
+  return create(std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(numBytes)), encoding);
 }
 
 CFStringRef CFStringCreateCopy(CFAllocatorRef, CFStringRef theString) {
@@ -154,8 +150,7 @@ CFIndex CFStringGetMaximumSizeForEncoding(CFIndex length, CFStringEncoding encod
   return encoding == kCFStringEncodingUTF8 ? length * 3 : length;
 }
 
-Boolean CFStringGetCString(CFStringRef theString, char* buffer, CFIndex bufferSize,
-                           CFStringEncoding encoding) {
+Boolean CFStringGetCString(CFStringRef theString, char* buffer, CFIndex bufferSize, CFStringEncoding encoding) {
   const std::string* s = text(theString);
   if (s == nullptr || buffer == nullptr || bufferSize <= 0) return false;
   if (encoding != kCFStringEncodingUTF8 && !isSingleByteEncoding(encoding)) {
@@ -182,13 +177,11 @@ Boolean CFStringGetCString(CFStringRef theString, char* buffer, CFIndex bufferSi
 const char* CFStringGetCStringPtr(CFStringRef theString, CFStringEncoding encoding) {
   const std::string* s = text(theString);
   if (s == nullptr) return nullptr;
-  if (encoding == kCFStringEncodingUTF8 || (isSingleByteEncoding(encoding) && isASCII(*s)))
-    return s->c_str();
+  if (encoding == kCFStringEncodingUTF8 || (isSingleByteEncoding(encoding) && isASCII(*s))) return s->c_str();
   return nullptr;
 }
 
-CFComparisonResult CFStringCompare(CFStringRef theString1, CFStringRef theString2,
-                                   CFOptionFlags compareOptions) {
+CFComparisonResult CFStringCompare(CFStringRef theString1, CFStringRef theString2, CFOptionFlags compareOptions) {
   const std::string* a = text(theString1);
   const std::string* b = text(theString2);
   if (a == nullptr || b == nullptr) {

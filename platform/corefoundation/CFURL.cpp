@@ -28,8 +28,8 @@ std::string percentEncoded(const std::string& path) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : path) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                       c == '/' || c == '-' || c == '.' || c == '_' || c == '~';
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
+                       c == '-' || c == '.' || c == '_' || c == '~';
     if (plain) {
       out += static_cast<char>(c);
     } else {
@@ -79,14 +79,14 @@ std::string filePath(CFURLRef url) {
 
 CFTypeID CFURLGetTypeID(void) { return KVCFURL::kTypeID; }
 
-CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef, CFStringRef filePath,
-                                       CFURLPathStyle pathStyle, Boolean isDirectory) {
+CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef, CFStringRef filePath, CFURLPathStyle pathStyle,
+                                       Boolean isDirectory) {
   if (pathStyle != kCFURLPOSIXPathStyle) return nullptr;
   return kvcf::makeFileURL(kvcf::stringOf(filePath), isDirectory);
 }
 
-CFURLRef CFURLCreateFromFileSystemRepresentation(CFAllocatorRef, const UInt8* buffer,
-                                                 CFIndex bufLen, Boolean isDirectory) {
+CFURLRef CFURLCreateFromFileSystemRepresentation(CFAllocatorRef, const UInt8* buffer, CFIndex bufLen,
+                                                 Boolean isDirectory) {
   if (buffer == nullptr || bufLen <= 0) return nullptr;
   std::string path(reinterpret_cast<const char*>(buffer), static_cast<size_t>(bufLen));
   if (path.find('\0') != std::string::npos) return nullptr;
@@ -101,8 +101,7 @@ CFStringRef CFURLCopyFileSystemPath(CFURLRef anURL, CFURLPathStyle pathStyle) {
 
 Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean, UInt8* buffer, CFIndex maxBufLen) {
   const auto* u = kvcf::cast<KVCFURL>(url);
-  if (u == nullptr || buffer == nullptr || maxBufLen <= 0 ||
-      u->path.size() >= static_cast<size_t>(maxBufLen))
+  if (u == nullptr || buffer == nullptr || maxBufLen <= 0 || u->path.size() >= static_cast<size_t>(maxBufLen))
     return false;
   u->path.copy(reinterpret_cast<char*>(buffer), u->path.size());
   buffer[u->path.size()] = 0;
@@ -125,8 +124,8 @@ Boolean CFURLHasDirectoryPath(CFURLRef anURL) {
   return u != nullptr && u->isDirectory;
 }
 
-CFURLRef CFURLCreateCopyAppendingPathComponent(CFAllocatorRef, CFURLRef url,
-                                               CFStringRef pathComponent, Boolean isDirectory) {
+CFURLRef CFURLCreateCopyAppendingPathComponent(CFAllocatorRef, CFURLRef url, CFStringRef pathComponent,
+                                               Boolean isDirectory) {
   const auto* u = kvcf::cast<KVCFURL>(url);
   if (u == nullptr || CFGetTypeID(pathComponent) != CFStringGetTypeID()) return nullptr;
   return kvcf::makeFileURL(u->path + "/" + kvcf::stringOf(pathComponent), isDirectory);

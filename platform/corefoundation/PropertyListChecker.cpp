@@ -64,8 +64,7 @@ bool isBase64(std::string_view text) {
   bool padded = false;
   for (char c : text) {
     if (isSpace(c)) continue;
-    const bool letter =
-        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isDigit(c) || c == '+' || c == '/';
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isDigit(c) || c == '+' || c == '/';
     if (c == '=') {
       padded = true;
     } else if (!letter || padded) {
@@ -122,9 +121,7 @@ class Checker {
         if (!skipPast("?>")) return;
       } else if (startsWith("<!DOCTYPE")) {
         const size_t end = xml_.find('>', pos_);
-        if (end == std::string_view::npos ||
-            xml_.substr(pos_, end - pos_).find('[') != std::string_view::npos)
-          return;
+        if (end == std::string_view::npos || xml_.substr(pos_, end - pos_).find('[') != std::string_view::npos) return;
         pos_ = end + 1;
       } else {
         return;
@@ -150,8 +147,7 @@ class Checker {
   bool closeTag(std::string_view name) {
     if (!startsWith("</")) return false;
     const size_t end = xml_.find('>', pos_);
-    if (end == std::string_view::npos || trim(xml_.substr(pos_ + 2, end - pos_ - 2)) != name)
-      return false;
+    if (end == std::string_view::npos || trim(xml_.substr(pos_ + 2, end - pos_ - 2)) != name) return false;
     pos_ = end + 1;
     return true;
   }
@@ -199,8 +195,7 @@ class Checker {
       if (isDict) {
         Tag key;
         std::string name;
-        if (!openTag(key) || key.name != "key" || (!key.selfClosing && !text("key", name)))
-          return false;
+        if (!openTag(key) || key.name != "key" || (!key.selfClosing && !text("key", name))) return false;
       }
       if (!value(depth + 1)) return false;
     }
@@ -213,8 +208,6 @@ class Checker {
 
 }  // namespace
 
-bool isStrictXMLPropertyList(std::string_view xml, int maxDepth) {
-  return Checker(xml, maxDepth).document();
-}
+bool isStrictXMLPropertyList(std::string_view xml, int maxDepth) { return Checker(xml, maxDepth).document(); }
 
 }  // namespace kvcf

@@ -15,109 +15,97 @@
 
 namespace {
 struct ClickView : NSView {
-    using NSView::NSView;
-    std::shared_ptr<NSColor> color = NSColor::redColor();
-    NSPoint clickedAt{-1, -1};
-    std::string typed;
-    CGFloat scrolled = 0;
-    bool acceptsFirstResponder() const override { return true; }
-    void keyDown(NSEvent* event) override { typed += event->characters(); }
-    void scrollWheel(NSEvent* event) override { scrolled += event->deltaY(); }
-    void drawRect(NSRect) override
-    {
-        color->setFill();
-        NSRectFill(bounds());
-    }
-    void mouseDown(NSEvent* event) override
-    {
-        clickedAt = convertPoint(event->locationInWindow(), nullptr);
-        color = NSColor::blueColor();
-        setNeedsDisplay(true);
-    }
+  using NSView::NSView;
+  std::shared_ptr<NSColor> color = NSColor::redColor();
+  NSPoint clickedAt{-1, -1};
+  std::string typed;
+  CGFloat scrolled = 0;
+  bool acceptsFirstResponder() const override { return true; }
+  void keyDown(NSEvent* event) override { typed += event->characters(); }
+  void scrollWheel(NSEvent* event) override { scrolled += event->deltaY(); }
+  void drawRect(NSRect) override {
+    color->setFill();
+    NSRectFill(bounds());
+  }
+  void mouseDown(NSEvent* event) override {
+    clickedAt = convertPoint(event->locationInWindow(), nullptr);
+    color = NSColor::blueColor();
+    setNeedsDisplay(true);
+  }
 };
 
 // Starts Xvfb on a free display and stops it at the end.
 struct Xvfb {
-    pid_t pid = -1;
-    std::string display;
-    Xvfb()
-    {
-        if (access("/usr/bin/Xvfb", X_OK) != 0)
-            return;
-        int ready[2];
-        if (pipe(ready) != 0)
-            return;
-        pid_t parent = getpid();
-        pid = fork();
-        if (pid == 0) {
-            // The server dies with a test that crashes, and keeps off its output,
-            // so that nothing waits on a server nobody stops.
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (getppid() != parent)
-                _exit(127);
-            int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, STDOUT_FILENO);
-            dup2(quiet, STDERR_FILENO);
-            close(ready[0]);
-            std::string fd = std::to_string(ready[1]);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten",
-                  "tcp", "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(ready[1]);
-        char buffer[32] = {};
-        ssize_t n = read(ready[0], buffer, sizeof buffer - 1);  // Xvfb writes the number once it listens
-        close(ready[0]);
-        if (n > 0)
-            display.assign(":").append(buffer, static_cast<size_t>(n - (buffer[n - 1] == '\n')));
+  pid_t pid = -1;
+  std::string display;
+  Xvfb() {
+    if (access("/usr/bin/Xvfb", X_OK) != 0) return;
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid_t parent = getpid();
+    pid = fork();
+    if (pid == 0) {
+      // The server dies with a test that crashes, and keeps off its output,
+      // so that nothing waits on a server nobody stops.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (getppid() != parent) _exit(127);
+      int quiet = open("/dev/null", O_WRONLY);
+      dup2(quiet, STDOUT_FILENO);
+      dup2(quiet, STDERR_FILENO);
+      close(ready[0]);
+      std::string fd = std::to_string(ready[1]);
+      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+            "-noreset", static_cast<char*>(nullptr));
+      _exit(127);
     }
-    ~Xvfb()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
+    close(ready[1]);
+    char buffer[32] = {};
+    ssize_t n = read(ready[0], buffer, sizeof buffer - 1);  // Xvfb writes the number once it listens
+    close(ready[0]);
+    if (n > 0) display.assign(":").append(buffer, static_cast<size_t>(n - (buffer[n - 1] == '\n')));
+  }
+  ~Xvfb() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
     }
+  }
 };
 
 // The viewable top-level window of the given size, 0 when there is none.
-Window findWindow(Display* d, int width, int height)
-{
-    Window root, parent, *children = nullptr, found = 0;
-    unsigned count = 0;
-    XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
-    for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes attributes;
-        XGetWindowAttributes(d, children[i], &attributes);
-        if (attributes.map_state == IsViewable && attributes.width == width && attributes.height == height)
-            found = children[i];
-    }
-    if (children)
-        XFree(children);
-    return found;
+Window findWindow(Display* d, int width, int height) {
+  Window root, parent, *children = nullptr, found = 0;
+  unsigned count = 0;
+  XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    XGetWindowAttributes(d, children[i], &attributes);
+    if (attributes.map_state == IsViewable && attributes.width == width && attributes.height == height)
+      found = children[i];
+  }
+  if (children) XFree(children);
+  return found;
 }
 
-void click(Display* d, Window target, int x, int y, unsigned button = Button1)
-{
-    for (int type : {ButtonPress, ButtonRelease}) {
-        XEvent event{};
-        event.xbutton.type = type;
-        event.xbutton.window = target;
-        event.xbutton.button = button;
-        event.xbutton.x = x;
-        event.xbutton.y = y;
-        event.xbutton.same_screen = True;
-        XSendEvent(d, target, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
-    }
-    XFlush(d);
+void click(Display* d, Window target, int x, int y, unsigned button = Button1) {
+  for (int type : {ButtonPress, ButtonRelease}) {
+    XEvent event{};
+    event.xbutton.type = type;
+    event.xbutton.window = target;
+    event.xbutton.button = button;
+    event.xbutton.x = x;
+    event.xbutton.y = y;
+    event.xbutton.same_screen = True;
+    XSendEvent(d, target, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+  }
+  XFlush(d);
 }
 
-unsigned long pixelOf(Display* d, Window w, int x, int y)
-{
-    XImage* image = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
-    unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
-    XDestroyImage(image);
-    return pixel;
+unsigned long pixelOf(Display* d, Window w, int x, int y) {
+  XImage* image = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
+  unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
+  XDestroyImage(image);
+  return pixel;
 }
 
 unsigned long pixelOnScreen(Display* d, int x, int y) { return pixelOf(d, DefaultRootWindow(d), x, y); }
@@ -125,112 +113,105 @@ unsigned long pixelOnScreen(Display* d, int x, int y) { return pixelOf(d, Defaul
 // The application on a display of its own, with a borderless window (so that
 // it sits exactly where it was asked to: there is no window manager here).
 struct X11Window : ::testing::Test {
-    Xvfb server;
-    NSApplication* app = NSApplication::sharedApplication();
-    std::shared_ptr<NSWindow> window;
-    void SetUp() override
-    {
-        if (server.display.empty())
-            GTEST_SKIP() << "Xvfb is not available";
-        setenv("DISPLAY", server.display.c_str(), 1);
-        ASSERT_TRUE(app->openDisplay());
-        window = std::make_shared<NSWindow>(NSMakeRect(0, 380, 200, 100), NSBorderlessWindowMask,
-                                            NSBackingStoreBuffered, false);
-    }
-    void TearDown() override
-    {
-        if (window)
-            window->close();
-        window.reset();
-        app->closeDisplay();
-    }
-};
-}
-
-TEST_F(X11Window, ShowsTheViewTreeTakesMouseInputAndRedrawsWhatIsDirty)
-{
-    Display* probe = XOpenDisplay(server.display.c_str());
-    ASSERT_TRUE(probe);
-
-    NSRect screen = NSScreen::mainScreen()->frame();
-    EXPECT_EQ(screen.size, NSMakeSize(640, 480));
-    auto view = std::make_shared<ClickView>(NSMakeRect(0, 0, 200, 100));
-    window->setContentView(view);
-    window->makeKeyAndOrderFront(nullptr);
-
-    auto pumpUntil = [&](auto done) {
-        for (int i = 0; i < 5000 && !done(); ++i) {  // up to 10 s on a loaded machine
-            XSync(probe, False);
-            app->updateWindows();
-            usleep(2000);
-        }
-        return done();
-    };
-    EXPECT_TRUE(pumpUntil([&] { return pixelOnScreen(probe, 100, 50) == 0xff0000; }));
-
-    Window target = findWindow(probe, 200, 100);
-    ASSERT_NE(target, 0u);
-    click(probe, target, 30, 20);  // 20 pixels below the top edge
-    EXPECT_TRUE(pumpUntil([&] { return view->clickedAt.x >= 0; }));
-    EXPECT_EQ(view->clickedAt, NSMakePoint(30.5, 79.5));
-    EXPECT_TRUE(pumpUntil([&] { return pixelOnScreen(probe, 100, 50) == 0x0000ff; }));
-
-    click(probe, target, 30, 20, Button4);  // the wheel turned up once
-    XEvent key{};
-    key.xkey.type = KeyPress;
-    key.xkey.window = target;
-    key.xkey.keycode = XKeysymToKeycode(probe, XK_5);
-    key.xkey.same_screen = True;
-    XSendEvent(probe, target, False, KeyPressMask, &key);
-    XFlush(probe);
-    EXPECT_TRUE(pumpUntil([&] { return view->typed == "5" && view->scrolled == 1; }));
-    XCloseDisplay(probe);
-}
-
-TEST_F(X11Window, PopUpMenusRunModallyInTheirOwnWindow)
-{
-    auto popUp = std::make_shared<NSPopUpButton>(NSMakeRect(10, 40, 120, 20));
-    popUp->addItemsWithTitles({"Lowpass", "Band\xffpass", "Highpass"});  // one title is not UTF-8
-    window->contentView()->addSubview(popUp);
-    window->makeKeyAndOrderFront(nullptr);
-
-    // Another client plays the user: it waits for the menu (120 x 3 rows of 18)
-    // to be drawn down to its grey bottom edge, and clicks its third row. The
-    // waits are long (10 s each) so that a loaded machine cannot fail the test;
-    // they end as soon as the menu is there.
-    pid_t user = fork();
-    ASSERT_GE(user, 0);
-    if (user == 0) {
-        Display* d = XOpenDisplay(server.display.c_str());
-        for (int i = 0; d && i < 5000; ++i, usleep(2000)) {
-            if (Window menu = findWindow(d, 120, 54)) {
-                bool drawn = false;
-                for (int j = 0; j < 5000 && !drawn; ++j, usleep(2000)) {
-                    unsigned long blue = pixelOf(d, menu, 60, 53) & 0xff;
-                    drawn = blue > 0x60 && blue < 0xa0;
-                }
-                click(d, menu, 40, 2 * 18 + 9);
-                XCloseDisplay(d);
-                _exit(drawn ? 0 : 2);
-            }
-        }
-        _exit(1);
-    }
-    alarm(30);  // a menu that never closes fails the test instead of hanging it
-    popUp->cell()->performClickWithFrame(popUp->frame(), window->contentView().get());
-    alarm(0);
-    int status = 0;
-    waitpid(user, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the user saw " << WEXITSTATUS(status);
-    EXPECT_EQ(popUp->titleOfSelectedItem(), "Highpass");
-}
-
-TEST_F(X11Window, AWindowMayOutliveTheDisplayItWasShownOn)
-{
-    window->makeKeyAndOrderFront(nullptr);
-    app->closeDisplay();
-    window->setTitle("headless now");
-    window->display();
-    window->close();
+  Xvfb server;
+  NSApplication* app = NSApplication::sharedApplication();
+  std::shared_ptr<NSWindow> window;
+  void SetUp() override {
+    if (server.display.empty()) GTEST_SKIP() << "Xvfb is not available";
+    setenv("DISPLAY", server.display.c_str(), 1);
+    ASSERT_TRUE(app->openDisplay());
+    window =
+        std::make_shared<NSWindow>(NSMakeRect(0, 380, 200, 100), NSBorderlessWindowMask, NSBackingStoreBuffered, false);
+  }
+  void TearDown() override {
+    if (window) window->close();
     window.reset();
+    app->closeDisplay();
+  }
+};
+}  // namespace
+
+TEST_F(X11Window, ShowsTheViewTreeTakesMouseInputAndRedrawsWhatIsDirty) {
+  Display* probe = XOpenDisplay(server.display.c_str());
+  ASSERT_TRUE(probe);
+
+  NSRect screen = NSScreen::mainScreen()->frame();
+  EXPECT_EQ(screen.size, NSMakeSize(640, 480));
+  auto view = std::make_shared<ClickView>(NSMakeRect(0, 0, 200, 100));
+  window->setContentView(view);
+  window->makeKeyAndOrderFront(nullptr);
+
+  auto pumpUntil = [&](auto done) {
+    for (int i = 0; i < 5000 && !done(); ++i) {  // up to 10 s on a loaded machine
+      XSync(probe, False);
+      app->updateWindows();
+      usleep(2000);
+    }
+    return done();
+  };
+  EXPECT_TRUE(pumpUntil([&] { return pixelOnScreen(probe, 100, 50) == 0xff0000; }));
+
+  Window target = findWindow(probe, 200, 100);
+  ASSERT_NE(target, 0u);
+  click(probe, target, 30, 20);  // 20 pixels below the top edge
+  EXPECT_TRUE(pumpUntil([&] { return view->clickedAt.x >= 0; }));
+  EXPECT_EQ(view->clickedAt, NSMakePoint(30.5, 79.5));
+  EXPECT_TRUE(pumpUntil([&] { return pixelOnScreen(probe, 100, 50) == 0x0000ff; }));
+
+  click(probe, target, 30, 20, Button4);  // the wheel turned up once
+  XEvent key{};
+  key.xkey.type = KeyPress;
+  key.xkey.window = target;
+  key.xkey.keycode = XKeysymToKeycode(probe, XK_5);
+  key.xkey.same_screen = True;
+  XSendEvent(probe, target, False, KeyPressMask, &key);
+  XFlush(probe);
+  EXPECT_TRUE(pumpUntil([&] { return view->typed == "5" && view->scrolled == 1; }));
+  XCloseDisplay(probe);
+}
+
+TEST_F(X11Window, PopUpMenusRunModallyInTheirOwnWindow) {
+  auto popUp = std::make_shared<NSPopUpButton>(NSMakeRect(10, 40, 120, 20));
+  popUp->addItemsWithTitles({"Lowpass", "Band\xffpass", "Highpass"});  // one title is not UTF-8
+  window->contentView()->addSubview(popUp);
+  window->makeKeyAndOrderFront(nullptr);
+
+  // Another client plays the user: it waits for the menu (120 x 3 rows of 18)
+  // to be drawn down to its grey bottom edge, and clicks its third row. The
+  // waits are long (10 s each) so that a loaded machine cannot fail the test;
+  // they end as soon as the menu is there.
+  pid_t user = fork();
+  ASSERT_GE(user, 0);
+  if (user == 0) {
+    Display* d = XOpenDisplay(server.display.c_str());
+    for (int i = 0; d && i < 5000; ++i, usleep(2000)) {
+      if (Window menu = findWindow(d, 120, 54)) {
+        bool drawn = false;
+        for (int j = 0; j < 5000 && !drawn; ++j, usleep(2000)) {
+          unsigned long blue = pixelOf(d, menu, 60, 53) & 0xff;
+          drawn = blue > 0x60 && blue < 0xa0;
+        }
+        click(d, menu, 40, 2 * 18 + 9);
+        XCloseDisplay(d);
+        _exit(drawn ? 0 : 2);
+      }
+    }
+    _exit(1);
+  }
+  alarm(30);  // a menu that never closes fails the test instead of hanging it
+  popUp->cell()->performClickWithFrame(popUp->frame(), window->contentView().get());
+  alarm(0);
+  int status = 0;
+  waitpid(user, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the user saw " << WEXITSTATUS(status);
+  EXPECT_EQ(popUp->titleOfSelectedItem(), "Highpass");
+}
+
+TEST_F(X11Window, AWindowMayOutliveTheDisplayItWasShownOn) {
+  window->makeKeyAndOrderFront(nullptr);
+  app->closeDisplay();
+  window->setTitle("headless now");
+  window->display();
+  window->close();
+  window.reset();
 }

@@ -21,8 +21,8 @@ std::string text(CFStringRef inString) {
   return buffer;
 }
 
-const AudioComponentDescription kBundleDescription = {
-    kAudioUnitType_Effect, fourCharCode("tgan"), fourCharCode("KVts"), 0, 0};
+const AudioComponentDescription kBundleDescription = {kAudioUnitType_Effect, fourCharCode("tgan"), fourCharCode("KVts"),
+                                                      0, 0};
 
 TEST(Components, FindNextMatchesWildcardsInRegistrationOrder) {
   const AudioComponent first = registeredComponent<KVTestGain>();
@@ -75,8 +75,7 @@ TEST(ComponentBundle, LoadsOnceAndOpensTheEffectItDescribes) {
 
   AudioUnit unit = nullptr;
   ASSERT_EQ(AudioComponentInstanceNew(component, &unit), noErr);
-  ASSERT_EQ(AudioUnitSetParameter(unit, kKVTestGainParam_Gain, kAudioUnitScope_Global, 0, 2.0f, 0),
-            noErr);
+  ASSERT_EQ(AudioUnitSetParameter(unit, kKVTestGainParam_Gain, kAudioUnitScope_Global, 0, 2.0f, 0), noErr);
   ASSERT_EQ(AudioUnitInitialize(unit), noErr);
   float left[16], right[16];
   for (int i = 0; i < 16; ++i) left[i] = right[i] = 0.25f;
@@ -91,8 +90,7 @@ TEST(ComponentBundle, LoadsOnceAndOpensTheEffectItDescribes) {
 
 TEST(ComponentBundle, TheExecutableExportsOnlyItsEntry) {
   ASSERT_EQ(KVAudioComponentLoadBundle(KV_TEST_GAIN_BUNDLE, nullptr), noErr);
-  void* library =
-      dlopen(KV_TEST_GAIN_BUNDLE "/Contents/Linux/KVTestGain.so", RTLD_NOW | RTLD_NOLOAD);
+  void* library = dlopen(KV_TEST_GAIN_BUNDLE "/Contents/Linux/KVTestGain.so", RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(library, nullptr);
   EXPECT_NE(dlsym(library, "KVTestGainEntry"), nullptr);
   EXPECT_EQ(dlsym(library, "_ZN6AUBase6LookupEs"), nullptr);
@@ -138,21 +136,16 @@ TEST_F(BrokenBundles, AreRefusedWithoutRegisteringAnything) {
     OSStatus expected;
   };
   const Case cases[] = {
-      {"NoEntry", "<array>" + component("aufx", "NoSuchEntry") + "</array>",
-       kAudioUnitErr_InvalidFile},
-      {"LongType", "<array>" + component("aufxx", "KVTestGainEntry") + "</array>",
-       kAudioUnitErr_InvalidFile},
+      {"NoEntry", "<array>" + component("aufx", "NoSuchEntry") + "</array>", kAudioUnitErr_InvalidFile},
+      {"LongType", "<array>" + component("aufxx", "KVTestGainEntry") + "</array>", kAudioUnitErr_InvalidFile},
       {"NotAnArray", component("aufx", "KVTestGainEntry"), kAudioUnitErr_InvalidFile},
       {"EmptyArray", "<array/>", kAudioUnitErr_InvalidFile},
-      {"SecondBad",
-       "<array>" + component("aufx", "KVTestGainEntry") + "<string>x</string></array>",
+      {"SecondBad", "<array>" + component("aufx", "KVTestGainEntry") + "<string>x</string></array>",
        kAudioUnitErr_InvalidFile},
   };
   for (const Case& c : cases) {
     AudioComponent first = nullptr;
-    EXPECT_EQ(KVAudioComponentLoadBundle(makeBundle(c.name, c.components).c_str(), &first),
-              c.expected)
-        << c.name;
+    EXPECT_EQ(KVAudioComponentLoadBundle(makeBundle(c.name, c.components).c_str(), &first), c.expected) << c.name;
     EXPECT_EQ(first, nullptr);
   }
   EXPECT_EQ(AudioComponentCount(&broken), 0u);
@@ -160,10 +153,8 @@ TEST_F(BrokenBundles, AreRefusedWithoutRegisteringAnything) {
   const std::string missingExecutable =
       makeBundle("Gone", "<array>" + component("aufx", "KVTestGainEntry") + "</array>");
   fs::remove(fs::path(missingExecutable) / "Contents/Linux/Gone.so");
-  EXPECT_EQ(KVAudioComponentLoadBundle(missingExecutable.c_str(), nullptr),
-            kAudio_FileNotFoundError);
-  EXPECT_EQ(KVAudioComponentLoadBundle((root / "Nowhere.component").c_str(), nullptr),
-            kAudio_FileNotFoundError);
+  EXPECT_EQ(KVAudioComponentLoadBundle(missingExecutable.c_str(), nullptr), kAudio_FileNotFoundError);
+  EXPECT_EQ(KVAudioComponentLoadBundle((root / "Nowhere.component").c_str(), nullptr), kAudio_FileNotFoundError);
   EXPECT_EQ(AudioComponentCount(&broken), 0u);
 }
 

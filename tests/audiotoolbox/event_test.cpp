@@ -43,15 +43,13 @@ class Events : public ::testing::Test {
   }
   AUEventListenerRef makeListener(Recorder& inRecorder, Float32 inInterval) {
     AUEventListenerRef listener = nullptr;
-    EXPECT_EQ(AUEventListenerCreate(&Recorder::record, &inRecorder, CFRunLoopGetCurrent(),
-                                    kCFRunLoopDefaultMode, inInterval, inInterval, &listener),
+    EXPECT_EQ(AUEventListenerCreate(&Recorder::record, &inRecorder, CFRunLoopGetCurrent(), kCFRunLoopDefaultMode,
+                                    inInterval, inInterval, &listener),
               noErr);
     listeners.push_back(listener);
     return listener;
   }
-  AudioUnitParameter parameter(AudioUnitParameterID inID) const {
-    return {unit, inID, kAudioUnitScope_Global, 0};
-  }
+  AudioUnitParameter parameter(AudioUnitParameterID inID) const { return {unit, inID, kAudioUnitScope_Global, 0}; }
   AudioUnitEvent parameterEvent(AudioUnitParameterID inID) const {
     AudioUnitEvent event{};
     event.mEventType = kAudioUnitEvent_ParameterValueChange;
@@ -73,8 +71,7 @@ class Events : public ::testing::Test {
   }
   OSStatus setLabel(UInt32 inSize) {
     char label[kKVTestGainLabelSize] = "label";
-    return AudioUnitSetProperty(unit, kKVTestGainProperty_Label, kAudioUnitScope_Global, 0, label,
-                                inSize);
+    return AudioUnitSetProperty(unit, kKVTestGainProperty_Label, kAudioUnitScope_Global, 0, label, inSize);
   }
 
   OpenUnit<KVTestGain> unit;
@@ -106,8 +103,7 @@ TEST_F(Events, ParameterSetNotifiesEveryoneButTheSender) {
   EXPECT_EQ(otherRecorder.deliveries.size(), 2u);
 
   // A refused value is neither set nor announced.
-  EXPECT_EQ(AUParameterSet(nullptr, nullptr, &gain, std::nanf(""), 0),
-            kAudioUnitErr_InvalidParameterValue);
+  EXPECT_EQ(AUParameterSet(nullptr, nullptr, &gain, std::nanf(""), 0), kAudioUnitErr_InvalidParameterValue);
   KVRunLoopRunPending();
   EXPECT_EQ(otherRecorder.deliveries.size(), 2u);
 }
@@ -123,8 +119,7 @@ TEST_F(Events, EventsWithinTheIntervalArriveOnceInFirstPostOrderWithTheCurrentVa
   notify(kKVTestGainParam_Mode);
   KVRunLoopRunPending();
   notify(kKVTestGainParam_Gain);
-  ASSERT_EQ(AudioUnitSetParameter(unit, kKVTestGainParam_Gain, kAudioUnitScope_Global, 0, 1.5f, 0),
-            noErr);
+  ASSERT_EQ(AudioUnitSetParameter(unit, kKVTestGainParam_Gain, kAudioUnitScope_Global, 0, 1.5f, 0), noErr);
   KVRunLoopAdvanceVirtualClock(0.04);
   EXPECT_TRUE(recorder.deliveries.empty());
   KVRunLoopAdvanceVirtualClock(0.02);
@@ -183,9 +178,7 @@ TEST_F(Events, SuccessfulPropertySetsReachPropertySubscribers) {
 
 class AnnouncingGain : public KVTestGain {
  public:
-  explicit AnnouncingGain(AudioComponentInstance inInstance) : KVTestGain(inInstance) {
-    sLast = this;
-  }
+  explicit AnnouncingGain(AudioComponentInstance inInstance) : KVTestGain(inInstance) { sLast = this; }
   static inline AnnouncingGain* sLast = nullptr;
 };
 
@@ -242,8 +235,7 @@ TEST_F(Events, PostingWhileSubscriptionsChangeIsSafe) {
   }
   done.store(true);
   poster.join();
-  for (const Delivery& delivery : recorder.deliveries)
-    EXPECT_EQ(delivery.id, UInt32(kKVTestGainParam_Gain));
+  for (const Delivery& delivery : recorder.deliveries) EXPECT_EQ(delivery.id, UInt32(kKVTestGainParam_Gain));
 }
 
 void disposeSelf(void* inRefCon, void*, const AudioUnitEvent*, UInt64, AudioUnitParameterValue) {
@@ -254,9 +246,9 @@ void disposeSelf(void* inRefCon, void*, const AudioUnitEvent*, UInt64, AudioUnit
 
 TEST_F(Events, AListenerMayDisposeOfItselfInItsCallback) {
   AUEventListenerRef listener = nullptr;
-  ASSERT_EQ(AUEventListenerCreate(&disposeSelf, &listener, CFRunLoopGetCurrent(),
-                                  kCFRunLoopDefaultMode, 0, 0, &listener),
-            noErr);
+  ASSERT_EQ(
+      AUEventListenerCreate(&disposeSelf, &listener, CFRunLoopGetCurrent(), kCFRunLoopDefaultMode, 0, 0, &listener),
+      noErr);
   subscribe(listener, nullptr, parameterEvent(kKVTestGainParam_Gain));
   subscribe(listener, nullptr, parameterEvent(kKVTestGainParam_Mode));
   notify(kKVTestGainParam_Gain);
@@ -284,8 +276,8 @@ TEST_F(Events, AUnitDisposedInACallbackGetsNoFurtherEvents) {
   DisposingRecorder recorder;
   ASSERT_EQ(AudioComponentInstanceNew(registeredComponent<KVTestGain>(), &recorder.unit), noErr);
   AUEventListenerRef listener = nullptr;
-  ASSERT_EQ(AUEventListenerCreate(&DisposingRecorder::record, &recorder, CFRunLoopGetCurrent(),
-                                  kCFRunLoopDefaultMode, 0, 0, &listener),
+  ASSERT_EQ(AUEventListenerCreate(&DisposingRecorder::record, &recorder, CFRunLoopGetCurrent(), kCFRunLoopDefaultMode,
+                                  0, 0, &listener),
             noErr);
   listeners.push_back(listener);
   for (AudioUnitParameterID id : {kKVTestGainParam_Gain, kKVTestGainParam_Mode}) {

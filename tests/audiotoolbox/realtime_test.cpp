@@ -44,8 +44,7 @@ namespace {
 
 void ignore(void*, void*, const AudioUnitEvent*, UInt64, AudioUnitParameterValue) {}
 
-OSStatus silence(void*, AudioUnitRenderActionFlags*, const AudioTimeStamp*, UInt32, UInt32,
-                 AudioBufferList*) {
+OSStatus silence(void*, AudioUnitRenderActionFlags*, const AudioTimeStamp*, UInt32, UInt32, AudioBufferList*) {
   return noErr;
 }
 
@@ -53,9 +52,9 @@ TEST(RealTime, RenderingAndPostingEventsAllocateNothing) {
   if (!KV_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted under sanitizers";
   OpenUnit<KVTestGain> unit;
   AUEventListenerRef listener = nullptr;
-  ASSERT_EQ(AUEventListenerCreate(&ignore, nullptr, CFRunLoopGetCurrent(), kCFRunLoopDefaultMode,
-                                  0.05f, 0.05f, &listener),
-            noErr);
+  ASSERT_EQ(
+      AUEventListenerCreate(&ignore, nullptr, CFRunLoopGetCurrent(), kCFRunLoopDefaultMode, 0.05f, 0.05f, &listener),
+      noErr);
   AudioUnitEvent event{};
   event.mEventType = kAudioUnitEvent_ParameterValueChange;
   event.mArgument.mParameter = {unit, kKVTestGainParam_Gain, kAudioUnitScope_Global, 0};
@@ -72,8 +71,8 @@ TEST(RealTime, RenderingAndPostingEventsAllocateNothing) {
   const OSStatus inPlace = AudioUnitRender(unit, &flags, &time, 0, 256, buffers.list());
   const OSStatus posted = AUEventListenerNotify(nullptr, nullptr, &event);
   tCounting = false;
-  ASSERT_EQ(AudioUnitSetProperty(unit, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input,
-                                 0, &callback, sizeof callback),
+  ASSERT_EQ(AudioUnitSetProperty(unit, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, &callback,
+                                 sizeof callback),
             noErr);
   tCounting = true;
   const OSStatus pulled = AudioUnitRender(unit, &flags, &time, 0, 256, buffers.list());

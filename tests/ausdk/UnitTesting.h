@@ -6,8 +6,8 @@
 #include "ComponentBase.h"
 
 constexpr OSType fourCharCode(const char (&inCode)[5]) {
-  return (OSType(UInt8(inCode[0])) << 24) | (OSType(UInt8(inCode[1])) << 16) |
-         (OSType(UInt8(inCode[2])) << 8) | OSType(UInt8(inCode[3]));
+  return (OSType(UInt8(inCode[0])) << 24) | (OSType(UInt8(inCode[1])) << 16) | (OSType(UInt8(inCode[2])) << 8) |
+         OSType(UInt8(inCode[3]));
 }
 
 inline AudioComponentDescription testDescription(OSType inSubType) {
@@ -27,8 +27,7 @@ AudioComponent registeredComponent() {
     const AudioComponentDescription description = testDescription(nextTestSubType());
     return AudioComponentRegister(
         &description, CFSTR("KV: Test Unit"), 0x10000, [](const AudioComponentDescription* inDesc) {
-          return static_cast<AudioComponentPlugInInterface*>(
-              ausdk::ComponentEntry<Unit>::Factory(inDesc));
+          return static_cast<AudioComponentPlugInInterface*>(ausdk::ComponentEntry<Unit>::Factory(inDesc));
         });
   }();
   return component;
@@ -60,19 +59,22 @@ struct StereoBufferList {
 
   StereoBufferList(float* inLeft, float* inRight, UInt32 inFrames)
       : mNumberBuffers(inRight != nullptr ? 2 : 1),
-        mBuffers{{1, UInt32(inFrames * sizeof(float)), inLeft},
-                 {1, UInt32(inFrames * sizeof(float)), inRight}} {}
+        mBuffers{{1, UInt32(inFrames * sizeof(float)), inLeft}, {1, UInt32(inFrames * sizeof(float)), inRight}} {}
   AudioBufferList* list() { return reinterpret_cast<AudioBufferList*>(this); }
 };
 
 inline AudioStreamBasicDescription floatFormat(Float64 inRate, UInt32 inChannels) {
-  return {inRate, kAudioFormatLinearPCM,
+  return {inRate,
+          kAudioFormatLinearPCM,
           kAudioFormatFlagsNativeFloatPacked | kAudioFormatFlagIsNonInterleaved,
-          4, 1, 4, inChannels, 32, 0};
+          4,
+          1,
+          4,
+          inChannels,
+          32,
+          0};
 }
 
-inline OSStatus setFormat(AudioUnit inUnit, AudioUnitScope inScope,
-                          const AudioStreamBasicDescription& inFormat) {
-  return AudioUnitSetProperty(inUnit, kAudioUnitProperty_StreamFormat, inScope, 0, &inFormat,
-                              sizeof inFormat);
+inline OSStatus setFormat(AudioUnit inUnit, AudioUnitScope inScope, const AudioStreamBasicDescription& inFormat) {
+  return AudioUnitSetProperty(inUnit, kAudioUnitProperty_StreamFormat, inScope, 0, &inFormat, sizeof inFormat);
 }

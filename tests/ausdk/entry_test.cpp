@@ -19,14 +19,12 @@ class CountedUnit : public AUEffectBase {
   ~CountedUnit() override { --sAlive; }
   static inline AudioComponentInstance sInstance = nullptr;
 
-  OSStatus GetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScope, AudioUnitElement,
-                           UInt32&, Boolean&) override {
+  OSStatus GetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScope, AudioUnitElement, UInt32&, Boolean&) override {
     if (inID == 70000) throw std::runtime_error("property failed");
     if (inID == 70001) throw OSStatus(-12345);
     return kAudioUnitErr_InvalidProperty;
   }
-  OSStatus ProcessBufferLists(AudioUnitRenderActionFlags&, const AudioBufferList&,
-                              AudioBufferList&, UInt32) override {
+  OSStatus ProcessBufferLists(AudioUnitRenderActionFlags&, const AudioBufferList&, AudioBufferList&, UInt32) override {
     throw std::runtime_error("render failed");
   }
 };
@@ -36,8 +34,7 @@ class FailingUnit : public AUEffectBase {
   explicit FailingUnit(AudioComponentInstance inInstance) : AUEffectBase(inInstance) {
     throw std::runtime_error("cannot open");
   }
-  OSStatus ProcessBufferLists(AudioUnitRenderActionFlags&, const AudioBufferList&,
-                              AudioBufferList&, UInt32) override {
+  OSStatus ProcessBufferLists(AudioUnitRenderActionFlags&, const AudioBufferList&, AudioBufferList&, UInt32) override {
     return noErr;
   }
 };
@@ -65,8 +62,7 @@ TEST(ComponentEntry, ConstructorExceptionsBecomeStatusesAndNoInstance) {
   AudioComponentInstance instance = reinterpret_cast<AudioComponentInstance>(1);
   EXPECT_EQ(AudioComponentInstanceNew(registeredComponent<FailingUnit>(), &instance), -1);
   EXPECT_EQ(instance, nullptr);
-  EXPECT_EQ(AudioComponentInstanceNew(registeredComponent<OutOfMemoryUnit>(), &instance),
-            kAudio_MemFullError);
+  EXPECT_EQ(AudioComponentInstanceNew(registeredComponent<OutOfMemoryUnit>(), &instance), kAudio_MemFullError);
   EXPECT_EQ(instance, nullptr);
 }
 
@@ -74,8 +70,7 @@ TEST(ComponentEntry, MethodExceptionsStayInsideTheComponent) {
   OpenUnit<CountedUnit> unit;
   UInt32 size = 0;
   EXPECT_EQ(AudioUnitGetPropertyInfo(unit, 70000, kAudioUnitScope_Global, 0, &size, nullptr), -1);
-  EXPECT_EQ(AudioUnitGetPropertyInfo(unit, 70001, kAudioUnitScope_Global, 0, &size, nullptr),
-            -12345);
+  EXPECT_EQ(AudioUnitGetPropertyInfo(unit, 70001, kAudioUnitScope_Global, 0, &size, nullptr), -12345);
 
   ASSERT_EQ(AudioUnitInitialize(unit), noErr);
   float left[8] = {}, right[8] = {};
@@ -88,8 +83,7 @@ TEST(ComponentEntry, MethodExceptionsStayInsideTheComponent) {
 TEST(ComponentEntry, HostCallsRefuseAMissingUnit) {
   EXPECT_EQ(AudioUnitInitialize(nullptr), kAudio_ParamError);
   AudioUnitParameterValue value;
-  EXPECT_EQ(AudioUnitGetParameter(nullptr, 0, kAudioUnitScope_Global, 0, &value),
-            kAudio_ParamError);
+  EXPECT_EQ(AudioUnitGetParameter(nullptr, 0, kAudioUnitScope_Global, 0, &value), kAudio_ParamError);
   EXPECT_EQ(AudioComponentInstanceNew(nullptr, nullptr), kAudio_ParamError);
 }
 

@@ -23,9 +23,8 @@ bool denormalsFlushed() {
 class ProbeGain : public KVTestGain {
  public:
   using KVTestGain::KVTestGain;
-  OSStatus ProcessBufferLists(AudioUnitRenderActionFlags& ioActionFlags,
-                              const AudioBufferList& inBuffer, AudioBufferList& outBuffer,
-                              UInt32 inFramesToProcess) override {
+  OSStatus ProcessBufferLists(AudioUnitRenderActionFlags& ioActionFlags, const AudioBufferList& inBuffer,
+                              AudioBufferList& outBuffer, UInt32 inFramesToProcess) override {
     sInPlace = &inBuffer == &outBuffer;
     sFlushed = denormalsFlushed();
     sOutputData = outBuffer.mBuffers[0].mData;
@@ -48,22 +47,20 @@ class MonoOnlyGain : public KVTestGain {
 
 UInt32 maxFrames(AudioUnit inUnit) {
   UInt32 frames = 0, size = sizeof frames;
-  AudioUnitGetProperty(inUnit, kAudioUnitProperty_MaximumFramesPerSlice, kAudioUnitScope_Global,
-                       0, &frames, &size);
+  AudioUnitGetProperty(inUnit, kAudioUnitProperty_MaximumFramesPerSlice, kAudioUnitScope_Global, 0, &frames, &size);
   return frames;
 }
 
 OSStatus setMaxFrames(AudioUnit inUnit, UInt32 inFrames) {
-  return AudioUnitSetProperty(inUnit, kAudioUnitProperty_MaximumFramesPerSlice,
-                              kAudioUnitScope_Global, 0, &inFrames, sizeof inFrames);
+  return AudioUnitSetProperty(inUnit, kAudioUnitProperty_MaximumFramesPerSlice, kAudioUnitScope_Global, 0, &inFrames,
+                              sizeof inFrames);
 }
 
 TEST(StreamFormat, DefaultsToStereoFloatAt44100And1156Frames) {
   OpenUnit<KVTestGain> unit;
   AudioStreamBasicDescription format{};
   UInt32 size = sizeof format;
-  ASSERT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 0,
-                                 &format, &size),
+  ASSERT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 0, &format, &size),
             noErr);
   EXPECT_TRUE(CAStreamBasicDescription(format) == floatFormat(44100, 2));
   EXPECT_EQ(maxFrames(unit), 1156u);
@@ -108,8 +105,7 @@ TEST(StreamFormat, ChangesWhileInitializedAreRefused) {
   const Float64 rate = 48000;
   EXPECT_EQ(setMaxFrames(unit, 512), kAudioUnitErr_Initialized);
   EXPECT_EQ(setFormat(unit, kAudioUnitScope_Input, floatFormat(44100, 1)), kAudioUnitErr_Initialized);
-  EXPECT_EQ(AudioUnitSetProperty(unit, kAudioUnitProperty_SampleRate, kAudioUnitScope_Output, 0,
-                                 &rate, sizeof rate),
+  EXPECT_EQ(AudioUnitSetProperty(unit, kAudioUnitProperty_SampleRate, kAudioUnitScope_Output, 0, &rate, sizeof rate),
             kAudioUnitErr_Initialized);
   // Setting what is already there is no change.
   EXPECT_EQ(setMaxFrames(unit, 1156), noErr);
@@ -123,8 +119,7 @@ TEST(StreamFormat, ChangesWhileInitializedAreRefused) {
 TEST(StreamFormat, MaximumFramesOutsideTheLimitsAreRefused) {
   OpenUnit<KVTestGain> unit;
   EXPECT_EQ(setMaxFrames(unit, 0), kAudioUnitErr_InvalidPropertyValue);
-  EXPECT_EQ(setMaxFrames(unit, AUBase::kMaxFramesPerSliceLimit + 1),
-            kAudioUnitErr_InvalidPropertyValue);
+  EXPECT_EQ(setMaxFrames(unit, AUBase::kMaxFramesPerSliceLimit + 1), kAudioUnitErr_InvalidPropertyValue);
   EXPECT_EQ(setMaxFrames(unit, AUBase::kMaxFramesPerSliceLimit), noErr);
 }
 
@@ -132,8 +127,7 @@ class Render : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(setMaxFrames(unit, kFrames), noErr);
-    ASSERT_EQ(AudioUnitSetParameter(unit, kKVTestGainParam_Gain, kAudioUnitScope_Global, 0, 0.5f, 0),
-              noErr);
+    ASSERT_EQ(AudioUnitSetParameter(unit, kKVTestGainParam_Gain, kAudioUnitScope_Global, 0, 0.5f, 0), noErr);
     for (UInt32 i = 0; i < kFrames; ++i) {
       left[i] = float(i);
       right[i] = -float(i);
@@ -166,8 +160,7 @@ TEST_F(Render, RefusesBufferListsThatDoNotMatchTheOutput) {
   EXPECT_EQ(render(kFrames, small.list()), kAudio_ParamError);
   AudioUnitRenderActionFlags flags = 0;
   const AudioTimeStamp time{};
-  EXPECT_EQ(AudioUnitRender(unit, &flags, &time, 1, kFrames, buffers.list()),
-            kAudioUnitErr_InvalidElement);
+  EXPECT_EQ(AudioUnitRender(unit, &flags, &time, 1, kFrames, buffers.list()), kAudioUnitErr_InvalidElement);
 }
 
 TEST_F(Render, ProcessesTheHostBuffersInPlaceWithDenormalsFlushed) {
@@ -203,8 +196,8 @@ struct Source {
   float own[2][64] = {};
   UInt32 pulls = 0;
 
-  static OSStatus pull(void* inRefCon, AudioUnitRenderActionFlags*, const AudioTimeStamp*,
-                       UInt32 inBusNumber, UInt32 inNumberFrames, AudioBufferList* ioData) {
+  static OSStatus pull(void* inRefCon, AudioUnitRenderActionFlags*, const AudioTimeStamp*, UInt32 inBusNumber,
+                       UInt32 inNumberFrames, AudioBufferList* ioData) {
     auto& source = *static_cast<Source*>(inRefCon);
     ++source.pulls;
     if (inBusNumber != 0 || ioData->mNumberBuffers != 2) return kAudio_ParamError;
@@ -225,8 +218,8 @@ TEST_F(Render, PullsTheInputThroughTheRenderCallbackIntoTheHostBuffers) {
     Source source;
     source.ownBuffers = ownBuffers;
     const AURenderCallbackStruct callback{&Source::pull, &source};
-    ASSERT_EQ(AudioUnitSetProperty(unit, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input,
-                                   0, &callback, sizeof callback),
+    ASSERT_EQ(AudioUnitSetProperty(unit, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, &callback,
+                                   sizeof callback),
               noErr);
     ASSERT_EQ(AudioUnitInitialize(unit), noErr);
     ASSERT_EQ(render(kFrames), noErr);

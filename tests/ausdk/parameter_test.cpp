@@ -14,8 +14,7 @@ class Parameters : public ::testing::Test {
  protected:
   AudioUnitParameterValue gain() {
     AudioUnitParameterValue value = -99;
-    EXPECT_EQ(AudioUnitGetParameter(unit, kKVTestGainParam_Gain, kAudioUnitScope_Global, 0, &value),
-              noErr);
+    EXPECT_EQ(AudioUnitGetParameter(unit, kKVTestGainParam_Gain, kAudioUnitScope_Global, 0, &value), noErr);
     return value;
   }
   OSStatus setGain(AudioUnitParameterValue inValue) {
@@ -24,9 +23,7 @@ class Parameters : public ::testing::Test {
   OpenUnit<KVTestGain> unit;
 };
 
-TEST_F(Parameters, ConstructorDefaultsAreStored) {
-  EXPECT_EQ(gain(), 1.0f);
-}
+TEST_F(Parameters, ConstructorDefaultsAreStored) { EXPECT_EQ(gain(), 1.0f); }
 
 TEST_F(Parameters, ValuesOutsideTheRangeAreKeptAsGiven) {
   for (AudioUnitParameterValue value : {5.0f, -3.0f, 0.25f, 1e30f}) {

@@ -45,8 +45,7 @@ TEST_F(Properties, ABufferSmallerThanTheValueIsRefusedUntouched) {
 
     std::vector<UInt8> buffer(c.size + 8, 0xA5);
     size = c.size - 1;
-    EXPECT_EQ(AudioUnitGetProperty(unit, c.id, c.scope, 0, buffer.data(), &size), kAudio_ParamError)
-        << c.id;
+    EXPECT_EQ(AudioUnitGetProperty(unit, c.id, c.scope, 0, buffer.data(), &size), kAudio_ParamError) << c.id;
     EXPECT_EQ(size, c.size - 1);
     for (UInt8 byte : buffer) ASSERT_EQ(byte, 0xA5) << c.id;
 
@@ -61,33 +60,25 @@ TEST_F(Properties, UnknownReadOnlyAndShortValuesAreRefused) {
   UInt32 size = 0;
   EXPECT_EQ(AudioUnitGetPropertyInfo(unit, 64999, kAudioUnitScope_Global, 0, &size, nullptr),
             kAudioUnitErr_InvalidProperty);
-  EXPECT_EQ(AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0,
-                                     &size, nullptr),
+  EXPECT_EQ(AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0, &size, nullptr),
             kAudioUnitErr_InvalidProperty);
-  EXPECT_EQ(AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_StreamFormat, kAudioUnitScope_Input,
-                                     1, &size, nullptr),
+  EXPECT_EQ(AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_StreamFormat, kAudioUnitScope_Input, 1, &size, nullptr),
             kAudioUnitErr_InvalidElement);
-  EXPECT_EQ(AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_Latency, kAudioUnitScope_Input, 0,
-                                     &size, nullptr),
+  EXPECT_EQ(AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_Latency, kAudioUnitScope_Input, 0, &size, nullptr),
             kAudioUnitErr_InvalidScope);
 
   const Float64 latency = 1;
-  EXPECT_EQ(AudioUnitSetProperty(unit, kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0,
-                                 &latency, sizeof latency),
+  EXPECT_EQ(AudioUnitSetProperty(unit, kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0, &latency, sizeof latency),
             kAudioUnitErr_PropertyNotWritable);
 
   char label[kKVTestGainLabelSize] = "first";
-  ASSERT_EQ(AudioUnitSetProperty(unit, kKVTestGainProperty_Label, kAudioUnitScope_Global, 0, label,
-                                 sizeof label),
+  ASSERT_EQ(AudioUnitSetProperty(unit, kKVTestGainProperty_Label, kAudioUnitScope_Global, 0, label, sizeof label),
             noErr);
-  EXPECT_EQ(AudioUnitSetProperty(unit, kKVTestGainProperty_Label, kAudioUnitScope_Global, 0,
-                                 "short", 6),
+  EXPECT_EQ(AudioUnitSetProperty(unit, kKVTestGainProperty_Label, kAudioUnitScope_Global, 0, "short", 6),
             kAudioUnitErr_InvalidPropertyValue);
   char stored[kKVTestGainLabelSize] = {};
   size = sizeof stored;
-  ASSERT_EQ(AudioUnitGetProperty(unit, kKVTestGainProperty_Label, kAudioUnitScope_Global, 0, stored,
-                                 &size),
-            noErr);
+  ASSERT_EQ(AudioUnitGetProperty(unit, kKVTestGainProperty_Label, kAudioUnitScope_Global, 0, stored, &size), noErr);
   EXPECT_STREQ(stored, "first");
 }
 
@@ -95,8 +86,8 @@ TEST_F(Properties, ParameterInfoArrivesZeroFilled) {
   AudioUnitParameterInfo info;
   std::memset(&info, 0xA5, sizeof info);
   UInt32 size = sizeof info;
-  ASSERT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterInfo, kAudioUnitScope_Global,
-                                 kKVTestGainParam_Gain, &info, &size),
+  ASSERT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterInfo, kAudioUnitScope_Global, kKVTestGainParam_Gain,
+                                 &info, &size),
             noErr);
   EXPECT_STREQ(info.name, "Gain");
   EXPECT_EQ(info.unitName, nullptr);
@@ -104,33 +95,32 @@ TEST_F(Properties, ParameterInfoArrivesZeroFilled) {
   EXPECT_EQ(info.unit, UInt32(kAudioUnitParameterUnit_LinearGain));
   EXPECT_EQ(info.maxValue, 2.0f);
   EXPECT_NE(info.flags & kAudioUnitParameterFlag_HasCFNameString, 0u);
-  EXPECT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterInfo, kAudioUnitScope_Global, 7,
-                                 &info, &size),
+  EXPECT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterInfo, kAudioUnitScope_Global, 7, &info, &size),
             kAudioUnitErr_InvalidParameter);
 }
 
 TEST_F(Properties, ValueStringsAndChannelsComeFromTheSubclass) {
   CFArrayRef strings = nullptr;
   UInt32 size = sizeof strings;
-  ASSERT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterValueStrings,
-                                 kAudioUnitScope_Global, kKVTestGainParam_Mode, &strings, &size),
+  ASSERT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterValueStrings, kAudioUnitScope_Global,
+                                 kKVTestGainParam_Mode, &strings, &size),
             noErr);
   ASSERT_NE(strings, nullptr);
   EXPECT_EQ(CFArrayGetCount(strings), 3);
   char text[16] = {};
-  CFStringGetCString(static_cast<CFStringRef>(CFArrayGetValueAtIndex(strings, 2)), text,
-                     sizeof text, kCFStringEncodingUTF8);
+  CFStringGetCString(static_cast<CFStringRef>(CFArrayGetValueAtIndex(strings, 2)), text, sizeof text,
+                     kCFStringEncodingUTF8);
   EXPECT_STREQ(text, "Mute");
   CFRelease(strings);
-  EXPECT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterValueStrings,
-                                 kAudioUnitScope_Global, kKVTestGainParam_Gain, &strings, &size),
+  EXPECT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterValueStrings, kAudioUnitScope_Global,
+                                 kKVTestGainParam_Gain, &strings, &size),
             kAudioUnitErr_InvalidProperty);
 
   AUChannelInfo channels[2] = {};
   size = sizeof channels;
-  ASSERT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_SupportedNumChannels,
-                                 kAudioUnitScope_Global, 0, channels, &size),
-            noErr);
+  ASSERT_EQ(
+      AudioUnitGetProperty(unit, kAudioUnitProperty_SupportedNumChannels, kAudioUnitScope_Global, 0, channels, &size),
+      noErr);
   EXPECT_EQ(channels[1].inChannels, 2);
   EXPECT_EQ(channels[1].outChannels, 2);
 }
@@ -154,22 +144,18 @@ TEST_F(Properties, ListenersHearEverySuccessfulSetInTheOrderTheyWereAdded) {
   gHeard.clear();
   ASSERT_EQ(AudioUnitAddPropertyListener(unit, kKVTestGainProperty_Label, &first, nullptr), noErr);
   ASSERT_EQ(AudioUnitAddPropertyListener(unit, kKVTestGainProperty_Label, &second, nullptr), noErr);
-  ASSERT_EQ(AudioUnitAddPropertyListener(unit, kAudioUnitProperty_StreamFormat, &first, nullptr),
-            noErr);
+  ASSERT_EQ(AudioUnitAddPropertyListener(unit, kAudioUnitProperty_StreamFormat, &first, nullptr), noErr);
 
   char label[kKVTestGainLabelSize] = "x";
-  ASSERT_EQ(AudioUnitSetProperty(unit, kKVTestGainProperty_Label, kAudioUnitScope_Global, 0, label,
-                                 sizeof label),
+  ASSERT_EQ(AudioUnitSetProperty(unit, kKVTestGainProperty_Label, kAudioUnitScope_Global, 0, label, sizeof label),
             noErr);
   ASSERT_EQ(gHeard.size(), 2u);
   EXPECT_EQ(gHeard[0].listener, 1);
   EXPECT_EQ(gHeard[1].listener, 2);
 
   // A refused set is not a change.
-  EXPECT_NE(AudioUnitSetProperty(unit, kKVTestGainProperty_Label, kAudioUnitScope_Global, 0, label, 1),
-            noErr);
-  EXPECT_EQ(setFormat(unit, kAudioUnitScope_Input, floatFormat(44100, 3)),
-            kAudioUnitErr_FormatNotSupported);
+  EXPECT_NE(AudioUnitSetProperty(unit, kKVTestGainProperty_Label, kAudioUnitScope_Global, 0, label, 1), noErr);
+  EXPECT_EQ(setFormat(unit, kAudioUnitScope_Input, floatFormat(44100, 3)), kAudioUnitErr_FormatNotSupported);
   EXPECT_EQ(gHeard.size(), 2u);
 
   ASSERT_EQ(setFormat(unit, kAudioUnitScope_Input, floatFormat(44100, 1)), noErr);
@@ -177,11 +163,8 @@ TEST_F(Properties, ListenersHearEverySuccessfulSetInTheOrderTheyWereAdded) {
   EXPECT_EQ(gHeard[2].id, AudioUnitPropertyID(kAudioUnitProperty_StreamFormat));
   EXPECT_EQ(gHeard[2].scope, AudioUnitScope(kAudioUnitScope_Input));
 
-  ASSERT_EQ(AudioUnitRemovePropertyListenerWithUserData(unit, kKVTestGainProperty_Label, &first,
-                                                        nullptr),
-            noErr);
-  ASSERT_EQ(AudioUnitSetProperty(unit, kKVTestGainProperty_Label, kAudioUnitScope_Global, 0, label,
-                                 sizeof label),
+  ASSERT_EQ(AudioUnitRemovePropertyListenerWithUserData(unit, kKVTestGainProperty_Label, &first, nullptr), noErr);
+  ASSERT_EQ(AudioUnitSetProperty(unit, kKVTestGainProperty_Label, kAudioUnitScope_Global, 0, label, sizeof label),
             noErr);
   ASSERT_EQ(gHeard.size(), 4u);
   EXPECT_EQ(gHeard[3].listener, 2);
@@ -196,8 +179,8 @@ OSStatus hostTempo(void* inUserData, Float64* outBeat, Float64* outTempo) {
 TEST_F(Properties, HostCallbacksReachTheUnitAlsoFromAShorterStructure) {
   Float64 tempo = 133;
   const HostCallbackInfo callbacks{&tempo, &hostTempo, nullptr, nullptr, nullptr};
-  ASSERT_EQ(AudioUnitSetProperty(unit, kAudioUnitProperty_HostCallbacks, kAudioUnitScope_Global, 0,
-                                 &callbacks, 2 * sizeof(void*)),
+  ASSERT_EQ(AudioUnitSetProperty(unit, kAudioUnitProperty_HostCallbacks, kAudioUnitScope_Global, 0, &callbacks,
+                                 2 * sizeof(void*)),
             noErr);
   ASSERT_EQ(AudioUnitInitialize(unit), noErr);
   float left[4] = {}, right[4] = {};
@@ -207,9 +190,7 @@ TEST_F(Properties, HostCallbacksReachTheUnitAlsoFromAShorterStructure) {
   ASSERT_EQ(AudioUnitRender(unit, &flags, &time, 0, 4, buffers.list()), noErr);
   Float64 seen = 0;
   UInt32 size = sizeof seen;
-  ASSERT_EQ(AudioUnitGetProperty(unit, kKVTestGainProperty_HostTempo, kAudioUnitScope_Global, 0,
-                                 &seen, &size),
-            noErr);
+  ASSERT_EQ(AudioUnitGetProperty(unit, kKVTestGainProperty_HostTempo, kAudioUnitScope_Global, 0, &seen, &size), noErr);
   EXPECT_EQ(seen, 133.0);
 }
 

@@ -35,14 +35,13 @@ class State : public ::testing::Test {
   CFMutableDictionaryRef save() {
     CFPropertyListRef saved = nullptr;
     UInt32 size = sizeof saved;
-    EXPECT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0,
-                                   &saved, &size),
+    EXPECT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &saved, &size),
               noErr);
     return static_cast<CFMutableDictionaryRef>(const_cast<void*>(saved));
   }
   OSStatus restore(CFPropertyListRef inState) {
-    return AudioUnitSetProperty(unit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0,
-                                &inState, sizeof inState);
+    return AudioUnitSetProperty(unit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &inState,
+                                sizeof inState);
   }
   void replaceData(const std::vector<UInt8>& inBytes) {
     CFDataRef data = CFDataCreate(nullptr, inBytes.data(), CFIndex(inBytes.size()));
@@ -76,9 +75,8 @@ TEST_F(State, SavesIdentityAndBigEndianParameterWords) {
   EXPECT_NE(CFDictionaryGetValue(state, CFSTR("name")), nullptr);
 
   // Global element 0: two parameters, each (ID, float bits).
-  const std::vector<UInt8> expected = {0, 0, 0, 0,    0, 0, 0, 0,    0, 0, 0, 2,
-                                       0, 0, 0, 0,    0x3F, 0, 0, 0,
-                                       0, 0, 0, 1,    0x3F, 0x80, 0, 0};
+  const std::vector<UInt8> expected = {0, 0, 0,    0, 0, 0, 0, 0, 0, 0, 0,    2,    0, 0,
+                                       0, 0, 0x3F, 0, 0, 0, 0, 0, 0, 1, 0x3F, 0x80, 0, 0};
   EXPECT_EQ(savedData(), expected);
 }
 
@@ -107,17 +105,15 @@ TEST_F(State, ForeignTruncatedOrMalformedStatesAreRefusedAndChangeNothing) {
     state = save();
     return savedData();
   }();
-  auto truncated = [&](size_t inLength) {
-    return std::vector<UInt8>(good.begin(), good.begin() + inLength);
-  };
+  auto truncated = [&](size_t inLength) { return std::vector<UInt8>(good.begin(), good.begin() + inLength); };
   std::vector<UInt8> hugeCount = good;
   hugeCount[11] = 200;
   std::vector<UInt8> notANumber = good;
   notANumber[16] = 0x7F;
   notANumber[17] = 0xC0;
 
-  const std::vector<std::vector<UInt8>> badData = {truncated(4), truncated(11), truncated(20),
-                                                   truncated(good.size() - 1), hugeCount, notANumber};
+  const std::vector<std::vector<UInt8>> badData = {
+      truncated(4), truncated(11), truncated(20), truncated(good.size() - 1), hugeCount, notANumber};
   setParameter(kKVTestGainParam_Gain, 1.25f);
   for (const auto& bytes : badData) {
     replaceData(bytes);

@@ -116,8 +116,7 @@ TEST(CFNumber, ConversionsReportLoss) {
 
 TEST(CFContainers, RetainWhatTheyHold) {
   CFStringRef value = makeString("value");
-  CFArrayRef array =
-      CFArrayCreate(nullptr, reinterpret_cast<const void**>(&value), 1, &kCFTypeArrayCallBacks);
+  CFArrayRef array = CFArrayCreate(nullptr, reinterpret_cast<const void**>(&value), 1, &kCFTypeArrayCallBacks);
   EXPECT_EQ(CFGetRetainCount(value), 2);
   CFMutableArrayRef copy = CFArrayCreateMutableCopy(nullptr, 0, array);
   CFArrayAppendValue(copy, value);
@@ -130,8 +129,8 @@ TEST(CFContainers, RetainWhatTheyHold) {
   CFRelease(array);
   EXPECT_EQ(CFGetRetainCount(value), 1);
 
-  CFMutableDictionaryRef dict = CFDictionaryCreateMutable(
-      nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  CFMutableDictionaryRef dict =
+      CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
   CFStringRef key = makeString("key");
   CFDictionarySetValue(dict, key, value);
   EXPECT_EQ(CFGetRetainCount(key), 2);
@@ -152,8 +151,8 @@ TEST(CFContainers, RetainWhatTheyHold) {
 }
 
 TEST(CFContainers, DictionaryKeysCompareByValue) {
-  CFMutableDictionaryRef dict = CFDictionaryCreateMutable(
-      nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  CFMutableDictionaryRef dict =
+      CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
   CFDictionarySetValue(dict, CFSTR("name"), CFSTR("Dorn"));
   CFNumberRef five = makeInt(5);
   CFDictionarySetValue(dict, five, CFSTR("five"));

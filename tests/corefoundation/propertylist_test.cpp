@@ -7,18 +7,15 @@
 namespace {
 
 CFDataRef dataOf(const std::string& text) {
-  return CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()),
-                      static_cast<CFIndex>(text.size()));
+  return CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), static_cast<CFIndex>(text.size()));
 }
 
 std::string textOf(CFDataRef data) {
-  return std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
-                     static_cast<size_t>(CFDataGetLength(data)));
+  return std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), static_cast<size_t>(CFDataGetLength(data)));
 }
 
 CFMutableDictionaryRef newDictionary() {
-  return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
-                                   &kCFTypeDictionaryValueCallBacks);
+  return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
 }
 
 // Reads text; returns the list (owned) and reports whether an error was set.
@@ -85,8 +82,7 @@ class PropertyListTest : public ::testing::Test {
 
   std::string written() {
     CFErrorRef error = nullptr;
-    CFDataRef data =
-        CFPropertyListCreateData(nullptr, root_, kCFPropertyListXMLFormat_v1_0, 0, &error);
+    CFDataRef data = CFPropertyListCreateData(nullptr, root_, kCFPropertyListXMLFormat_v1_0, 0, &error);
     EXPECT_EQ(error, nullptr);
     std::string text = textOf(data);
     CFRelease(data);
@@ -98,9 +94,8 @@ class PropertyListTest : public ::testing::Test {
 
 TEST_F(PropertyListTest, NestedDictionaryWithDataRoundTrips) {
   const std::string xml = written();
-  EXPECT_NE(
-      xml.find("<key>list</key>\n\t<array>\n\t\t<integer>-3</integer>\n\t\t<data>\n\t\tAQIDBAU=\n"),
-      std::string::npos)
+  EXPECT_NE(xml.find("<key>list</key>\n\t<array>\n\t\t<integer>-3</integer>\n\t\t<data>\n\t\tAQIDBAU=\n"),
+            std::string::npos)
       << xml;
   EXPECT_NE(xml.find("<string>Dorn &lt;Preset&gt; &amp; \"more\"</string>"), std::string::npos);
   EXPECT_LT(xml.find("<key>level</key>"), xml.find("<key>name</key>"));  // keys sorted
@@ -110,9 +105,9 @@ TEST_F(PropertyListTest, NestedDictionaryWithDataRoundTrips) {
   ASSERT_NE(back, nullptr);
   EXPECT_TRUE(CFEqual(back, root_));
   Float32 level = 0;
-  EXPECT_TRUE(CFNumberGetValue(static_cast<CFNumberRef>(CFDictionaryGetValue(
-                                   static_cast<CFDictionaryRef>(back), CFSTR("level"))),
-                               kCFNumberFloat32Type, &level));
+  EXPECT_TRUE(CFNumberGetValue(
+      static_cast<CFNumberRef>(CFDictionaryGetValue(static_cast<CFDictionaryRef>(back), CFSTR("level"))),
+      kCFNumberFloat32Type, &level));
   EXPECT_EQ(level, 0.333f);
 
   // Immutable unless asked otherwise.
@@ -189,21 +184,17 @@ TEST(PropertyList, ValuesWithoutAPropertyListFormAreNotWritten) {
   CFNumberRef one = CFNumberCreate(nullptr, kCFNumberSInt32Type, &value);
   CFDictionarySetValue(dict, one, CFSTR("number key"));
   CFErrorRef error = nullptr;
-  EXPECT_EQ(CFPropertyListCreateData(nullptr, dict, kCFPropertyListXMLFormat_v1_0, 0, &error),
-            nullptr);
+  EXPECT_EQ(CFPropertyListCreateData(nullptr, dict, kCFPropertyListXMLFormat_v1_0, 0, &error), nullptr);
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(CFErrorGetCode(error), kCFPropertyListWriteStreamError);
   EXPECT_TRUE(CFEqual(CFErrorGetDomain(error), kCFErrorDomainCocoa));
   CFRelease(error);
   CFDictionaryRemoveAllValues(dict);
   CFDictionarySetValue(dict, CFSTR("loop"), CFRunLoopGetCurrent());
-  EXPECT_EQ(CFPropertyListCreateData(nullptr, dict, kCFPropertyListXMLFormat_v1_0, 0, nullptr),
-            nullptr);
+  EXPECT_EQ(CFPropertyListCreateData(nullptr, dict, kCFPropertyListXMLFormat_v1_0, 0, nullptr), nullptr);
   CFRelease(dict);
   CFRelease(one);
-  EXPECT_EQ(
-      CFPropertyListCreateData(nullptr, CFSTR("x"), kCFPropertyListBinaryFormat_v1_0, 0, nullptr),
-      nullptr);
+  EXPECT_EQ(CFPropertyListCreateData(nullptr, CFSTR("x"), kCFPropertyListBinaryFormat_v1_0, 0, nullptr), nullptr);
 }
 
 // What the writer accepts, the reader must take back: nesting stops at the
@@ -221,8 +212,7 @@ TEST(PropertyList, WritingStopsAtTheNestingTheReaderAccepts) {
     return value;
   };
   CFTypeRef deepest = nested(64);
-  CFDataRef data = CFPropertyListCreateData(nullptr, deepest, kCFPropertyListXMLFormat_v1_0, 0,
-                                            nullptr);
+  CFDataRef data = CFPropertyListCreateData(nullptr, deepest, kCFPropertyListXMLFormat_v1_0, 0, nullptr);
   ASSERT_NE(data, nullptr);
   CFPropertyListRef back = read(textOf(data));
   ASSERT_NE(back, nullptr);
@@ -233,8 +223,7 @@ TEST(PropertyList, WritingStopsAtTheNestingTheReaderAccepts) {
 
   CFTypeRef tooDeep = nested(65);
   CFErrorRef error = nullptr;
-  EXPECT_EQ(CFPropertyListCreateData(nullptr, tooDeep, kCFPropertyListXMLFormat_v1_0, 0, &error),
-            nullptr);
+  EXPECT_EQ(CFPropertyListCreateData(nullptr, tooDeep, kCFPropertyListXMLFormat_v1_0, 0, &error), nullptr);
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(CFErrorGetCode(error), kCFPropertyListWriteStreamError);
   CFRelease(error);

@@ -58,8 +58,8 @@ class RunLoopTest : public ::testing::Test {
 
   CFRunLoopTimerRef addTimer(NamedTimer* named, CFTimeInterval delay, CFTimeInterval interval) {
     CFRunLoopTimerContext context = {0, named, nullptr, nullptr, nullptr};
-    CFRunLoopTimerRef timer = CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent() + delay,
-                                                   interval, 0, 0, recordFire, &context);
+    CFRunLoopTimerRef timer =
+        CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent() + delay, interval, 0, 0, recordFire, &context);
     CFRunLoopAddTimer(CFRunLoopGetCurrent(), timer, kCFRunLoopDefaultMode);
     timers_.push_back(timer);
     return timer;

@@ -59,9 +59,7 @@ TEST(CFURL, FilePathsAndTheirURLForm) {
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   EXPECT_EQ(pathOf(urlFor("relative/x", false)), std::string(cwd) + "/relative/x");
   EXPECT_EQ(urlFor("", false), nullptr);
-  EXPECT_EQ(
-      CFURLCopyFileSystemPath(reinterpret_cast<CFURLRef>(CFSTR("/tmp")), kCFURLPOSIXPathStyle),
-      nullptr);
+  EXPECT_EQ(CFURLCopyFileSystemPath(reinterpret_cast<CFURLRef>(CFSTR("/tmp")), kCFURLPOSIXPathStyle), nullptr);
 }
 
 // Builds Name.component bundles in a fresh temporary directory.
@@ -106,13 +104,11 @@ TEST_F(BundleTest, CreatedBundleIsFoundByIdentifierAndFindsItsResources) {
   EXPECT_EQ(CFBundleGetBundleWithIdentifier(CFSTR("org.kv.test.created")), bundle);
   EXPECT_EQ(stringOf(CFBundleGetIdentifier(bundle)), "org.kv.test.created");
   EXPECT_EQ(pathOf(CFBundleCopyBundleURL(bundle)), path.string());
-  auto components = static_cast<CFArrayRef>(
-      CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("AudioComponents")));
+  auto components = static_cast<CFArrayRef>(CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("AudioComponents")));
   EXPECT_EQ(CFArrayGetCount(components), 1);
 
   const fs::path resources = path / "Contents/Resources";
-  CFURLRef view =
-      CFBundleCopyResourceURL(bundle, CFSTR("CreatedViewFactory"), CFSTR("bundle"), nullptr);
+  CFURLRef view = CFBundleCopyResourceURL(bundle, CFSTR("CreatedViewFactory"), CFSTR("bundle"), nullptr);
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(CFURLHasDirectoryPath(view));
   EXPECT_EQ(pathOf(view), (resources / "CreatedViewFactory.bundle").string());
@@ -124,11 +120,9 @@ TEST_F(BundleTest, CreatedBundleIsFoundByIdentifierAndFindsItsResources) {
   EXPECT_EQ(CFBundleCopyResourceURL(bundle, CFSTR("missing"), CFSTR("bundle"), nullptr), nullptr);
   EXPECT_EQ(CFBundleCopyResourceURL(bundle, CFSTR("../Info"), CFSTR("plist"), nullptr), nullptr);
 
-  EXPECT_EQ(pathOf(CFBundleCopyExecutableURL(bundle)),
-            (path / "Contents/Linux/Created.so").string());
+  EXPECT_EQ(pathOf(CFBundleCopyExecutableURL(bundle)), (path / "Contents/Linux/Created.so").string());
   EXPECT_FALSE(CFBundleIsExecutableLoaded(bundle));
-  auto answer =
-      reinterpret_cast<int (*)()>(CFBundleGetFunctionPointerForName(bundle, CFSTR("KVTestAnswer")));
+  auto answer = reinterpret_cast<int (*)()>(CFBundleGetFunctionPointerForName(bundle, CFSTR("KVTestAnswer")));
   ASSERT_NE(answer, nullptr);
   EXPECT_EQ(answer(), 42);
   EXPECT_TRUE(CFBundleIsExecutableLoaded(bundle));
@@ -144,9 +138,8 @@ TEST_F(BundleTest, ExecutableLoadedWithDlopenFindsItsOwnBundle) {
   CFBundleRef bundle = ownBundle();
   ASSERT_NE(bundle, nullptr);
   EXPECT_EQ(pathOf(CFBundleCopyBundleURL(bundle)), path.string());
-  EXPECT_EQ(
-      pathOf(CFBundleCopyResourceURL(bundle, CFSTR("SelfViewFactory"), CFSTR("bundle"), nullptr)),
-      (path / "Contents/Resources/SelfViewFactory.bundle").string());
+  EXPECT_EQ(pathOf(CFBundleCopyResourceURL(bundle, CFSTR("SelfViewFactory"), CFSTR("bundle"), nullptr)),
+            (path / "Contents/Resources/SelfViewFactory.bundle").string());
   dlclose(handle);
 }
 

@@ -10,7 +10,9 @@ namespace {
 
 constexpr float kRate = 44100.0f;
 
-unsigned slot_id(unsigned slot, unsigned field) { return kDornSlotParameterBase + kDornSlotParameterCount * slot + field; }
+unsigned slot_id(unsigned slot, unsigned field) {
+  return kDornSlotParameterBase + kDornSlotParameterCount * slot + field;
+}
 
 class DornSlotEffects : public ::testing::Test {
  protected:
@@ -40,10 +42,10 @@ struct Selection {
 
 TEST_F(DornSlotEffects, TypeAndStagesSelectThePairAndTheLadder) {
   const Selection cases[] = {
-      {1, 0, Selection::kFilter, 0},    {1, 3, Selection::kFilter, 3},   {2, 3, Selection::kFilter, 7},
-      {3, 1, Selection::kFilter, 9},    {3, 2.5f, Selection::kFilter, 10}, {1, -1, Selection::kFilter, 0},
-      {1, 4, Selection::kFilter, 0},    {4, 0, Selection::kFormant, 4},  {5.4f, 2, Selection::kFormant, 2},
-      {5.6f, 2, Selection::kPass, 0},   {0, 3, Selection::kPass, 0},     {-1, 0, Selection::kPass, 0},
+      {1, 0, Selection::kFilter, 0},  {1, 3, Selection::kFilter, 3},     {2, 3, Selection::kFilter, 7},
+      {3, 1, Selection::kFilter, 9},  {3, 2.5f, Selection::kFilter, 10}, {1, -1, Selection::kFilter, 0},
+      {1, 4, Selection::kFilter, 0},  {4, 0, Selection::kFormant, 4},    {5.4f, 2, Selection::kFormant, 2},
+      {5.6f, 2, Selection::kPass, 0}, {0, 3, Selection::kPass, 0},       {-1, 0, Selection::kPass, 0},
   };
   for (const Selection& c : cases) {
     set_slot(0, c.type, c.stages);

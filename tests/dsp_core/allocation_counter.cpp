@@ -6,7 +6,7 @@
 namespace {
 std::size_t g_allocations = 0;
 std::size_t g_bytes = 0;
-}
+}  // namespace
 
 std::size_t kv_test::allocations() { return g_allocations; }
 std::size_t kv_test::bytes_allocated() { return g_bytes; }

@@ -9,4 +9,4 @@
 namespace kv_test {
 std::size_t allocations();
 std::size_t bytes_allocated();
-}
+}  // namespace kv_test

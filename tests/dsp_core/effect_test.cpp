@@ -19,7 +19,10 @@ class Probe_Mono : public KV_Effect_Mono {
     oversampled_period = T / k;
     oversampled_rate = (1.0f / T) * k;
   }
-  void process_sample(float* io) override { *io += 1.0f; ++samples; }
+  void process_sample(float* io) override {
+    *io += 1.0f;
+    ++samples;
+  }
   void hook() override {}
   void update_for_sample_period() override { calls.push_back('u'); }
   void reset() override { calls.push_back('r'); }
@@ -30,7 +33,10 @@ class Probe_Mono : public KV_Effect_Mono {
 class Probe_Stereo : public KV_Effect_Stereo {
  public:
   explicit Probe_Stereo(float T) : KV_Effect_Stereo(T) {}
-  void process_sample(float* l, float* r) override { *l += 1.0f; *r -= 1.0f; }
+  void process_sample(float* l, float* r) override {
+    *l += 1.0f;
+    *r -= 1.0f;
+  }
   void hook() override {}
   void update_for_sample_period() override { calls.push_back('u'); }
   void reset() override { calls.push_back('r'); }

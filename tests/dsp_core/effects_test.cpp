@@ -32,9 +32,9 @@ void PrintTo(const Effect_Case& c, std::ostream* os);
 
 struct Effect_Case {
   std::string name;
-  std::function<Mono_Ptr(float)> mono;      // constructed and set up as a product would
-  std::function<Stereo_Ptr(float)> stereo;  // the same settings
-  bool per_sample;                          // process_sample is the block's step
+  std::function<Mono_Ptr(float)> mono;         // constructed and set up as a product would
+  std::function<Stereo_Ptr(float)> stereo;     // the same settings
+  bool per_sample;                             // process_sample is the block's step
   std::function<void(KV_Effect_Mono&)> abuse;  // settings from outside at their worst
 };
 
@@ -115,8 +115,8 @@ std::vector<Effect_Case> cases() {
       {"SubOctave", [](float T) { return ready(std::make_unique<KV_Sub_Octave_Effect_Mono>(T), T); },
        [](float T) { return ready(std::make_unique<KV_Sub_Octave_Effect_Stereo>(T), T); }, false,
        [](KV_Effect_Mono&) {}},
-      {"HarmonicGenerator", harmonic<KV_Harmonic_Generator_Effect_Mono>,
-       harmonic<KV_Harmonic_Generator_Effect_Stereo>, false,
+      {"HarmonicGenerator", harmonic<KV_Harmonic_Generator_Effect_Mono>, harmonic<KV_Harmonic_Generator_Effect_Stereo>,
+       false,
        [](KV_Effect_Mono& m) {
          auto& e = static_cast<KV_Harmonic_Generator_Effect_Mono&>(m);
          e.set_window(0.0f);

@@ -18,7 +18,12 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 template <class Filter>
 double gain(Filter& f, double Hz) {
   f.set_sample_period(kT);
-  return kv_test::measured_gain([&](float x) { f.process_sample(&x, x); return x; }, Hz, kRate);
+  return kv_test::measured_gain(
+      [&](float x) {
+        f.process_sample(&x, x);
+        return x;
+      },
+      Hz, kRate);
 }
 
 // process_block equals process_sample in turn, and the Stereo filter is two Mono ones.
@@ -75,7 +80,9 @@ TEST(PeakingTone, ZeroDecibelsIsTheIdentityAndGainShowsAtTheCentre) {
 }
 
 TEST(PeakingTone, QIsKeptBetweenATenthAndPointNineFive) {
-  struct Case { float q, stored; };
+  struct Case {
+    float q, stored;
+  };
   for (const Case& k : {Case{0.01f, 0.1f}, Case{-1.0f, 0.1f}, Case{kNaN, 0.1f},
                         Case{std::numeric_limits<float>::infinity(), 0.1f}, Case{2.0f, 0.95f}, Case{0.5f, 0.5f}}) {
     KV_Peaking_Tone_Mono f(kT);
@@ -132,7 +139,13 @@ TEST(SecondOrderAllPass, UnitGainAtEveryFrequency) {
   f.set_radius(0.9f);
   for (double Hz : {100.0, 4800.0, 12000.0}) {
     f.clear();
-    EXPECT_NEAR(kv_test::measured_gain([&](float x) { f.process_sample(&x, x); return x; }, Hz, kRate), 1.0, 0.01)
+    EXPECT_NEAR(kv_test::measured_gain(
+                    [&](float x) {
+                      f.process_sample(&x, x);
+                      return x;
+                    },
+                    Hz, kRate),
+                1.0, 0.01)
         << Hz;
   }
   KV_Second_Order_All_Pass_Mono m, n;

@@ -24,7 +24,8 @@ void set_up(KV_Harmonic_Generator_Effect_Mono& e, float tone_factor) {
 
 std::vector<float> sine(double f, std::size_t frames) {
   std::vector<float> v(frames);
-  for (std::size_t n = 0; n < frames; ++n) v[n] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * f * n / kRate));
+  for (std::size_t n = 0; n < frames; ++n)
+    v[n] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * f * n / kRate));
   return v;
 }
 
@@ -59,7 +60,10 @@ TEST(HarmonicGenerator, SilentUntilItGetsAnOutputGain) {
 
 // Tone factor t plays the input at 1 + t times its pitch (t < 0: 1 - |t|).
 TEST(HarmonicGenerator, ToneFactorsShiftThePitch) {
-  struct Case { float tone_factor; double in, out; };
+  struct Case {
+    float tone_factor;
+    double in, out;
+  };
   for (const Case& k : {Case{1.0f, 440.0, 880.0}, Case{-0.5f, 440.0, 220.0}, Case{0.5f, 400.0, 600.0}}) {
     KV_Harmonic_Generator_Effect_Mono e(kT);
     set_up(e, k.tone_factor);
@@ -78,7 +82,8 @@ TEST(HarmonicGenerator, WithoutToneFactorItDelaysByHalfTheWindow) {
   std::vector<float> io(8000, 0.0f);
   io[0] = 1.0f;
   e.process_block(io.data(), 8000);
-  const auto peak = std::max_element(io.begin(), io.end(), [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+  const auto peak =
+      std::max_element(io.begin(), io.end(), [](float a, float b) { return std::fabs(a) < std::fabs(b); });
   EXPECT_NEAR(static_cast<double>(peak - io.begin()), 0.125 * kRate, 3.0);
 }
 

@@ -47,14 +47,21 @@ TEST(LowPassBiQuad, ConstructionGivesTheCookbookCoefficientsAt10kHz) {
 // passes a quarter of the base rate (Q 0.95 lifts it a little), has gain Q at
 // the cutoff and falls away from the base Nyquist frequency on.
 TEST(LowPassBiQuad, OversamplingFilterGainMatchesItsCoefficients) {
-  struct Case { float fraction; double low, high; };
+  struct Case {
+    float fraction;
+    double low, high;
+  };
   const Case cases[] = {{0.25f, 1.0, 1.1}, {0.45f, 0.94, 0.96}, {0.5f, 0.7, 0.85}, {0.75f, 0.1, 0.15}};
   for (const Case& k : cases) {
     auto f = oversampling_filter();
     const auto& c = f.coefficients();
     const double freq = k.fraction * kBaseRate, fs = 2.0 * kBaseRate;
     const double measured = kv_test::measured_gain(
-        [&](float x) { f.process_sample(&x, x); return x; }, freq, fs);
+        [&](float x) {
+          f.process_sample(&x, x);
+          return x;
+        },
+        freq, fs);
     EXPECT_NEAR(measured, kv_test::biquad_gain(c.nb0, c.nb1, c.nb2, c.na1, c.na2, freq, fs), 2e-3) << k.fraction;
     EXPECT_GE(measured, k.low) << k.fraction;
     EXPECT_LE(measured, k.high) << k.fraction;

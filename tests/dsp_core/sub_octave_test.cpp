@@ -27,7 +27,8 @@ std::vector<float> render_sine(double f, std::size_t frames) {
   KV_Sub_Octave_Effect_Mono e(kT);
   e.set_sample_period(kT);
   std::vector<float> io(frames);
-  for (std::size_t n = 0; n < frames; ++n) io[n] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * f * n / kRate));
+  for (std::size_t n = 0; n < frames; ++n)
+    io[n] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * f * n / kRate));
   for (std::size_t start = 0; start < frames; start += 512)
     e.process_block(io.data() + start, static_cast<unsigned>(std::min<std::size_t>(512, frames - start)));
   return io;

@@ -195,8 +195,9 @@ TEST(NonlinearLadderResponse, LowPassPassesLowsAndStopsHighsMoreSteeplyWithEachS
 }
 
 TEST(NonlinearLadderResponse, HighPassPassesHighsAndStopsLowsMoreSteeplyWithEachStage) {
-  auto ladders = by_stage_count<KV_One_Stage_Nonlinear_HP_Ladder_Effect_Mono, KV_Two_Stage_Nonlinear_HP_Ladder_Effect_Mono,
-                                KV_Three_Stage_Nonlinear_HP_Ladder_Effect_Mono, KV_Nonlinear_HP_Ladder_Effect_Mono>();
+  auto ladders =
+      by_stage_count<KV_One_Stage_Nonlinear_HP_Ladder_Effect_Mono, KV_Two_Stage_Nonlinear_HP_Ladder_Effect_Mono,
+                     KV_Three_Stage_Nonlinear_HP_Ladder_Effect_Mono, KV_Nonlinear_HP_Ladder_Effect_Mono>();
   double previous = 1.0;
   for (auto& l : ladders) {
     const double pass = kv_test::small_signal_gain(*l, 6000.0, kFs);
@@ -209,8 +210,9 @@ TEST(NonlinearLadderResponse, HighPassPassesHighsAndStopsLowsMoreSteeplyWithEach
 }
 
 TEST(NonlinearLadderResponse, BandPassPeaksNearTheCutoffAndNarrowsWithEachStage) {
-  auto ladders = by_stage_count<KV_One_Stage_Nonlinear_BP_Ladder_Effect_Mono, KV_Two_Stage_Nonlinear_BP_Ladder_Effect_Mono,
-                                KV_Three_Stage_Nonlinear_BP_Ladder_Effect_Mono, KV_Nonlinear_BP_Ladder_Effect_Mono>();
+  auto ladders =
+      by_stage_count<KV_One_Stage_Nonlinear_BP_Ladder_Effect_Mono, KV_Two_Stage_Nonlinear_BP_Ladder_Effect_Mono,
+                     KV_Three_Stage_Nonlinear_BP_Ladder_Effect_Mono, KV_Nonlinear_BP_Ladder_Effect_Mono>();
   const double sweep[] = {125.0, 250.0, 500.0, 707.0, 1000.0, 1414.0, 2000.0, 4000.0, 8000.0};
   double previous = 1.0;
   for (auto& l : ladders) {
@@ -221,7 +223,8 @@ TEST(NonlinearLadderResponse, BandPassPeaksNearTheCutoffAndNarrowsWithEachStage)
     }
     EXPECT_GE(peak_at, 707.0);
     EXPECT_LE(peak_at, 1414.0);
-    const double skirts = std::max(kv_test::small_signal_gain(*l, 125.0, kFs), kv_test::small_signal_gain(*l, 8000.0, kFs)) / peak;
+    const double skirts =
+        std::max(kv_test::small_signal_gain(*l, 125.0, kFs), kv_test::small_signal_gain(*l, 8000.0, kFs)) / peak;
     EXPECT_LT(skirts, 0.3);
     EXPECT_LT(skirts, previous * 0.7);
     previous = skirts;

@@ -29,11 +29,8 @@ TEST(SoftClipper, KneeAndGainAreClampedAndNaNsRaised) {
   struct Case {
     float knee, gain, stored_knee, stored_gain;
   } cases[] = {
-      {0.0f, 0.0f, 0.0001f, 0.0001f},
-      {5.0f, 1.0f, 1.0f, 1.0f},
-      {kNaN, kNaN, 0.0001f, 0.0001f},
-      {-1.0f, -1.0f, 0.0001f, 0.0001f},
-      {0.3f, 7.0f, 0.3f, 7.0f},
+      {0.0f, 0.0f, 0.0001f, 0.0001f},   {5.0f, 1.0f, 1.0f, 1.0f}, {kNaN, kNaN, 0.0001f, 0.0001f},
+      {-1.0f, -1.0f, 0.0001f, 0.0001f}, {0.3f, 7.0f, 0.3f, 7.0f},
   };
   for (const auto& k : cases) {
     KV_Soft_Clipper S;
@@ -49,7 +46,10 @@ TEST(SoftClipper, KneeAndGainAreClampedAndNaNsRaised) {
 TEST(SoftClipper, RisesMonotonicallyToGainTimesKneeWithZeroSlopeThere) {
   struct Case {
     float shape, knee, gain;
-  } cases[] = {{1.0f / 3.0f, 1.0f, 0.6666667f}, {0.5555333f, 0.70003f, 0.6666667f}, {1.0f, 0.1f, 0.6666667f}, {0.8f, 0.5f, 2.0f}};
+  } cases[] = {{1.0f / 3.0f, 1.0f, 0.6666667f},
+               {0.5555333f, 0.70003f, 0.6666667f},
+               {1.0f, 0.1f, 0.6666667f},
+               {0.8f, 0.5f, 2.0f}};
   for (const auto& k : cases) {
     KV_Soft_Clipper S;
     S.set(k.shape, k.knee, k.gain);
@@ -90,7 +90,7 @@ TEST(DriveMap, ClampsTheDriveAndMapsItToShapeAndKnee) {
   struct Case {
     float v, drive, shape, knee;
   } cases[] = {
-      {0.0f, 0.0001f, 0.3334f, 0.99991f},  {-3.0f, 0.0001f, 0.3334f, 0.99991f}, {kNaN, 0.0001f, 0.3334f, 0.99991f},
+      {0.0f, 0.0001f, 0.3334f, 0.99991f}, {-3.0f, 0.0001f, 0.3334f, 0.99991f},   {kNaN, 0.0001f, 0.3334f, 0.99991f},
       {2.0f, 1.0f, 1.0f, 0.1f},           {0.333f, 0.333f, 0.5553333f, 0.7003f},
   };
   for (const auto& k : cases) {

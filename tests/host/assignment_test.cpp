@@ -11,89 +11,85 @@ using namespace kvhost;
 
 namespace {
 
-std::vector<ParameterDescription> parameters()
-{
-    ParameterDescription gain;
-    gain.id = 0;
-    gain.name = "Output Level";
-    gain.unit = kAudioUnitParameterUnit_LinearGain;
-    gain.max = 1.0f;
-    ParameterDescription type;
-    type.id = 53;
-    type.name = "Sequence 1 Type";
-    type.unit = kAudioUnitParameterUnit_Indexed;
-    type.max = 2.0f;
-    type.value_strings = {"Off", "Level", "Curve"};
-    ParameterDescription stages;
-    stages.id = 9;
-    stages.name = "53"; // a name that looks like another parameter's ID wins over the ID
-    stages.unit = kAudioUnitParameterUnit_Indexed;
-    stages.max = 3.0f;
-    stages.value_strings = {"1", "2", "3", "4"};
-    return {gain, type, stages};
+std::vector<ParameterDescription> parameters() {
+  ParameterDescription gain;
+  gain.id = 0;
+  gain.name = "Output Level";
+  gain.unit = kAudioUnitParameterUnit_LinearGain;
+  gain.max = 1.0f;
+  ParameterDescription type;
+  type.id = 53;
+  type.name = "Sequence 1 Type";
+  type.unit = kAudioUnitParameterUnit_Indexed;
+  type.max = 2.0f;
+  type.value_strings = {"Off", "Level", "Curve"};
+  ParameterDescription stages;
+  stages.id = 9;
+  stages.name = "53";  // a name that looks like another parameter's ID wins over the ID
+  stages.unit = kAudioUnitParameterUnit_Indexed;
+  stages.max = 3.0f;
+  stages.value_strings = {"1", "2", "3", "4"};
+  return {gain, type, stages};
 }
 
-} // namespace
+}  // namespace
 
-TEST(ParameterAssignment, ByNameByIdAndByValueString)
-{
-    struct Case {
-        const char* text;
-        AudioUnitParameterID id;
-        float value;
-    };
-    const Case cases[] = {
-        {"Output Level=0.25", 0, 0.25f},
-        {"0=1", 0, 1.0f},
-        {"Sequence 1 Type=Curve", 53, 2.0f},
-        {"Sequence 1 Type=1", 53, 1.0f},
-        {"53=2", 9, 1.0f}, // "53" names parameter 9, and its string "2" is value 1
-        {"9=4", 9, 3.0f},  // a value string wins over the number it looks like
-    };
-    for (const auto& c : cases) {
-        const auto assignment = resolve_assignment(c.text, parameters());
-        EXPECT_EQ(assignment.id, c.id) << c.text;
-        EXPECT_EQ(assignment.value, c.value) << c.text;
+TEST(ParameterAssignment, ByNameByIdAndByValueString) {
+  struct Case {
+    const char* text;
+    AudioUnitParameterID id;
+    float value;
+  };
+  const Case cases[] = {
+      {"Output Level=0.25", 0, 0.25f},
+      {"0=1", 0, 1.0f},
+      {"Sequence 1 Type=Curve", 53, 2.0f},
+      {"Sequence 1 Type=1", 53, 1.0f},
+      {"53=2", 9, 1.0f},  // "53" names parameter 9, and its string "2" is value 1
+      {"9=4", 9, 3.0f},   // a value string wins over the number it looks like
+  };
+  for (const auto& c : cases) {
+    const auto assignment = resolve_assignment(c.text, parameters());
+    EXPECT_EQ(assignment.id, c.id) << c.text;
+    EXPECT_EQ(assignment.value, c.value) << c.text;
+  }
+}
+
+TEST(ParameterAssignment, RefusesUnknownNamesAndValuesWithAReason) {
+  struct Case {
+    const char* text;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"Volume=1", "unknown parameter 'Volume'"},
+      {"output level=1", "unknown parameter"},
+      {"4=1", "unknown parameter '4'"},
+      {"99999999999999999999=1", "unknown parameter"},
+      {"Sequence 1 Type=curve", "not a value of Sequence 1 Type (\"Off\", \"Level\", \"Curve\")"},
+      {"Sequence 1 Type=3", "takes 0 to 2"},
+      {"Sequence 1 Type=1.5", "whole numbers"},
+      {"Output Level=1.5", "takes 0 to 1"},
+      {"Output Level=loud", "needs a number"},
+      {"Output Level=nan", "needs a number"},
+      {"Output Level=", "needs a number"},
+      {"Output Level", "NAME_OR_ID=VALUE"},
+  };
+  for (const auto& c : cases) {
+    try {
+      resolve_assignment(c.text, parameters());
+      ADD_FAILURE() << c.text << " accepted";
+    } catch (const HostError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
     }
+  }
 }
 
-TEST(ParameterAssignment, RefusesUnknownNamesAndValuesWithAReason)
-{
-    struct Case {
-        const char* text;
-        const char* reason;
-    };
-    const Case cases[] = {
-        {"Volume=1", "unknown parameter 'Volume'"},
-        {"output level=1", "unknown parameter"},
-        {"4=1", "unknown parameter '4'"},
-        {"99999999999999999999=1", "unknown parameter"},
-        {"Sequence 1 Type=curve", "not a value of Sequence 1 Type (\"Off\", \"Level\", \"Curve\")"},
-        {"Sequence 1 Type=3", "takes 0 to 2"},
-        {"Sequence 1 Type=1.5", "whole numbers"},
-        {"Output Level=1.5", "takes 0 to 1"},
-        {"Output Level=loud", "needs a number"},
-        {"Output Level=nan", "needs a number"},
-        {"Output Level=", "needs a number"},
-        {"Output Level", "NAME_OR_ID=VALUE"},
-    };
-    for (const auto& c : cases) {
-        try {
-            resolve_assignment(c.text, parameters());
-            ADD_FAILURE() << c.text << " accepted";
-        } catch (const HostError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
-        }
-    }
-}
-
-TEST(TailFrames, WholeSlicesCoveringTheTail)
-{
-    EXPECT_EQ(tail_frames(0.001, 44100.0, 512), 512u); // 44.1 frames: one slice
-    EXPECT_EQ(tail_frames(0.001, 44100.0, 7), 49u);    // 7 slices of 7
-    EXPECT_EQ(tail_frames(1.0, 48000.0, 480), 48000u); // exact
-    EXPECT_EQ(tail_frames(0.0, 44100.0, 512), 0u);
-    EXPECT_EQ(tail_frames(-1.0, 44100.0, 512), 0u);
-    EXPECT_EQ(tail_frames(std::nan(""), 44100.0, 512), 0u);
-    EXPECT_EQ(tail_frames(1e30, 1000.0, 1000), 60000u); // capped at 60 s
+TEST(TailFrames, WholeSlicesCoveringTheTail) {
+  EXPECT_EQ(tail_frames(0.001, 44100.0, 512), 512u);  // 44.1 frames: one slice
+  EXPECT_EQ(tail_frames(0.001, 44100.0, 7), 49u);     // 7 slices of 7
+  EXPECT_EQ(tail_frames(1.0, 48000.0, 480), 48000u);  // exact
+  EXPECT_EQ(tail_frames(0.0, 44100.0, 512), 0u);
+  EXPECT_EQ(tail_frames(-1.0, 44100.0, 512), 0u);
+  EXPECT_EQ(tail_frames(std::nan(""), 44100.0, 512), 0u);
+  EXPECT_EQ(tail_frames(1e30, 1000.0, 1000), 60000u);  // capped at 60 s
 }

@@ -18,290 +18,270 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kComponents = KV_TEST_COMPONENTS_DIR;
-constexpr std::size_t kEchoFrames = 64; // the probe's echo delay
-constexpr double kProbeTail = 0.01;     // the probe's tail time in seconds
+constexpr std::size_t kEchoFrames = 64;  // the probe's echo delay
+constexpr double kProbeTail = 0.01;      // the probe's tail time in seconds
 
-ProcessResult run_kvhost(const std::vector<std::string>& arguments)
-{
-    return test::run_program(KVHOST_PATH, arguments);
+ProcessResult run_kvhost(const std::vector<std::string>& arguments) {
+  return test::run_program(KVHOST_PATH, arguments);
 }
 
-std::size_t line_count(const std::string& text)
-{
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+std::size_t line_count(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 // The probe's output: the input plus Echo times the input 64 frames earlier, over the input and
 // the tail that follows it.
-AudioClip probe_reference(const AudioClip& input, float echo, std::size_t total_frames)
-{
-    AudioClip expected;
-    expected.sample_rate = input.sample_rate;
-    for (const auto& in : input.channels) {
-        auto at = [&](std::size_t n) { return n < in.size() ? in[n] : 0.0f; };
-        std::vector<float> out(total_frames);
-        for (std::size_t n = 0; n < total_frames; ++n)
-            out[n] = at(n) + echo * (n >= kEchoFrames ? at(n - kEchoFrames) : 0.0f);
-        expected.channels.push_back(out);
-    }
-    return expected;
+AudioClip probe_reference(const AudioClip& input, float echo, std::size_t total_frames) {
+  AudioClip expected;
+  expected.sample_rate = input.sample_rate;
+  for (const auto& in : input.channels) {
+    auto at = [&](std::size_t n) { return n < in.size() ? in[n] : 0.0f; };
+    std::vector<float> out(total_frames);
+    for (std::size_t n = 0; n < total_frames; ++n)
+      out[n] = at(n) + echo * (n >= kEchoFrames ? at(n - kEchoFrames) : 0.0f);
+    expected.channels.push_back(out);
+  }
+  return expected;
 }
 
-AudioClip scaled(const AudioClip& input, float gain)
-{
-    AudioClip out = input;
-    for (auto& channel : out.channels)
-        for (auto& sample : channel)
-            sample *= gain;
-    return out;
+AudioClip scaled(const AudioClip& input, float gain) {
+  AudioClip out = input;
+  for (auto& channel : out.channels)
+    for (auto& sample : channel) sample *= gain;
+  return out;
 }
 
 class KvhostTest : public ::testing::Test {
-protected:
-    fs::path write_input(const std::string& name, std::size_t channels, std::size_t frames, double rate = 44100.0)
-    {
-        input = test::make_noise_clip(channels, frames, rate, 11);
-        write_wav(dir / name, input);
-        return dir / name;
-    }
+ protected:
+  fs::path write_input(const std::string& name, std::size_t channels, std::size_t frames, double rate = 44100.0) {
+    input = test::make_noise_clip(channels, frames, rate, 11);
+    write_wav(dir / name, input);
+    return dir / name;
+  }
 
-    // One line on stderr naming the program, a non-zero exit, and the folder as it was.
-    void expect_clean_failure(const ProcessResult& result, const std::vector<std::string>& entries_before,
-                              const std::string& context)
-    {
-        EXPECT_NE(result.exit_code, 0) << context;
-        EXPECT_EQ(line_count(result.err), 1u) << context << ": " << result.err;
-        EXPECT_EQ(result.err.rfind("kvhost: ", 0), 0u) << context << ": " << result.err;
-        EXPECT_EQ(dir.entries(), entries_before) << context;
-    }
+  // One line on stderr naming the program, a non-zero exit, and the folder as it was.
+  void expect_clean_failure(const ProcessResult& result, const std::vector<std::string>& entries_before,
+                            const std::string& context) {
+    EXPECT_NE(result.exit_code, 0) << context;
+    EXPECT_EQ(line_count(result.err), 1u) << context << ": " << result.err;
+    EXPECT_EQ(result.err.rfind("kvhost: ", 0), 0u) << context << ": " << result.err;
+    EXPECT_EQ(dir.entries(), entries_before) << context;
+  }
 
-    test::TempDir dir;
-    AudioClip input;
+  test::TempDir dir;
+  AudioClip input;
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(KvhostTest, EffectIsFoundByNameOnTheSearchPathAndByPath)
-{
-    const auto by_name = run_kvhost({"info", "KVTestGain", "--json"});
-    const auto by_path = run_kvhost({"info", (kComponents / "KVTestGain.component").string(), "--json"});
-    ASSERT_EQ(by_name.exit_code, 0) << by_name.err;
-    EXPECT_EQ(by_path.exit_code, 0) << by_path.err;
-    EXPECT_EQ(by_name.out, by_path.out);
+TEST_F(KvhostTest, EffectIsFoundByNameOnTheSearchPathAndByPath) {
+  const auto by_name = run_kvhost({"info", "KVTestGain", "--json"});
+  const auto by_path = run_kvhost({"info", (kComponents / "KVTestGain.component").string(), "--json"});
+  ASSERT_EQ(by_name.exit_code, 0) << by_name.err;
+  EXPECT_EQ(by_path.exit_code, 0) << by_path.err;
+  EXPECT_EQ(by_name.out, by_path.out);
 
-    const auto list = run_kvhost({"list"});
-    ASSERT_EQ(list.exit_code, 0) << list.err;
-    for (const char* name : {"KVTestGain", "KVHostProbe", "KVBrokenProbe"})
-        EXPECT_NE(list.out.find(name), std::string::npos) << list.out;
-    EXPECT_NE(list.out.find("aufx tgan KVts  1.2.0"), std::string::npos) << list.out;
+  const auto list = run_kvhost({"list"});
+  ASSERT_EQ(list.exit_code, 0) << list.err;
+  for (const char* name : {"KVTestGain", "KVHostProbe", "KVBrokenProbe"})
+    EXPECT_NE(list.out.find(name), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("aufx tgan KVts  1.2.0"), std::string::npos) << list.out;
 }
 
-TEST_F(KvhostTest, InfoJsonDescribesParametersChannelsLatencyTailAndVersion)
-{
-    const auto result = run_kvhost({"info", "KVTestGain", "--json"});
-    ASSERT_EQ(result.exit_code, 0) << result.err;
-    const auto info = nlohmann::json::parse(result.out);
-    const auto expected = nlohmann::json::parse(R"({
+TEST_F(KvhostTest, InfoJsonDescribesParametersChannelsLatencyTailAndVersion) {
+  const auto result = run_kvhost({"info", "KVTestGain", "--json"});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const auto info = nlohmann::json::parse(result.out);
+  const auto expected = nlohmann::json::parse(R"({
         "name": "KVTestGain", "version": "1.2.0",
         "parameters": [
             {"id": 0, "name": "Gain", "unit": "LinearGain", "min": 0, "max": 2, "default": 1, "value_strings": []},
             {"id": 1, "name": "Mode", "unit": "Indexed", "min": 0, "max": 2, "default": 0,
              "value_strings": ["Normal", "Invert", "Mute"]}],
         "channels": [[1, 1], [2, 2]], "latency": 0, "tail": 0})");
-    EXPECT_EQ(info, expected) << info.dump(2);
+  EXPECT_EQ(info, expected) << info.dump(2);
 
-    const auto probe = run_kvhost({"info", "KVHostProbe", "--json"});
-    ASSERT_EQ(probe.exit_code, 0) << probe.err;
-    EXPECT_EQ(nlohmann::json::parse(probe.out)["tail"], kProbeTail);
+  const auto probe = run_kvhost({"info", "KVHostProbe", "--json"});
+  ASSERT_EQ(probe.exit_code, 0) << probe.err;
+  EXPECT_EQ(nlohmann::json::parse(probe.out)["tail"], kProbeTail);
 
-    const auto table = run_kvhost({"info", "KVTestGain"});
-    ASSERT_EQ(table.exit_code, 0) << table.err;
-    EXPECT_NE(table.out.find("0 \"Normal\", 1 \"Invert\", 2 \"Mute\""), std::string::npos) << table.out;
+  const auto table = run_kvhost({"info", "KVTestGain"});
+  ASSERT_EQ(table.exit_code, 0) << table.err;
+  EXPECT_NE(table.out.find("0 \"Normal\", 1 \"Invert\", 2 \"Mute\""), std::string::npos) << table.out;
 }
 
-TEST_F(KvhostTest, RenderMatchesTheEffectAcrossSlicesAndTail)
-{
-    struct Case {
-        std::size_t channels;
-        std::size_t frames;
-        double rate;
-        std::vector<std::string> options;
-        float echo;
-        std::size_t block;
-    };
-    const Case cases[] = {
-        {1, 3001, 44100.0, {"--block", "7"}, 0.5f, 7},
-        {2, 2500, 22050.0, {"--block", "1000", "--set", "Echo=0.25"}, 0.25f, 1000},
-        {2, 100, 8000.0, {"--block", "1", "--set", "0=1"}, 1.0f, 1},
-        {1, 1300, 48000.0, {}, 0.5f, 512}, // default slice size
-    };
-    for (const auto& c : cases) {
-        const auto in = write_input("in.wav", c.channels, c.frames, c.rate);
-        std::vector<std::string> arguments = {"render", "KVHostProbe", "-i", in.string(), "-o", (dir / "out.wav").string()};
-        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-        const auto result = run_kvhost(arguments);
-        ASSERT_EQ(result.exit_code, 0) << result.err;
-        EXPECT_TRUE(result.err.empty()) << result.err; // no progress bar off a terminal
+TEST_F(KvhostTest, RenderMatchesTheEffectAcrossSlicesAndTail) {
+  struct Case {
+    std::size_t channels;
+    std::size_t frames;
+    double rate;
+    std::vector<std::string> options;
+    float echo;
+    std::size_t block;
+  };
+  const Case cases[] = {
+      {1, 3001, 44100.0, {"--block", "7"}, 0.5f, 7},
+      {2, 2500, 22050.0, {"--block", "1000", "--set", "Echo=0.25"}, 0.25f, 1000},
+      {2, 100, 8000.0, {"--block", "1", "--set", "0=1"}, 1.0f, 1},
+      {1, 1300, 48000.0, {}, 0.5f, 512},  // default slice size
+  };
+  for (const auto& c : cases) {
+    const auto in = write_input("in.wav", c.channels, c.frames, c.rate);
+    std::vector<std::string> arguments = {"render", "KVHostProbe", "-i", in.string(), "-o", (dir / "out.wav").string()};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const auto result = run_kvhost(arguments);
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_TRUE(result.err.empty()) << result.err;  // no progress bar off a terminal
 
-        const std::size_t tail_slices = static_cast<std::size_t>(std::ceil(kProbeTail * c.rate / c.block));
-        const auto expected = probe_reference(input, c.echo, c.frames + tail_slices * c.block);
-        const auto out = read_wav(dir / "out.wav");
-        EXPECT_EQ(out.sample_rate, c.rate);
-        EXPECT_EQ(out.channels, expected.channels) << c.channels << " channels, block " << c.block;
+    const std::size_t tail_slices = static_cast<std::size_t>(std::ceil(kProbeTail * c.rate / c.block));
+    const auto expected = probe_reference(input, c.echo, c.frames + tail_slices * c.block);
+    const auto out = read_wav(dir / "out.wav");
+    EXPECT_EQ(out.sample_rate, c.rate);
+    EXPECT_EQ(out.channels, expected.channels) << c.channels << " channels, block " << c.block;
 
-        SF_INFO info{};
-        SNDFILE* file = sf_open((dir / "out.wav").c_str(), SFM_READ, &info);
-        ASSERT_NE(file, nullptr);
-        sf_close(file);
-        EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
-    }
+    SF_INFO info{};
+    SNDFILE* file = sf_open((dir / "out.wav").c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr);
+    sf_close(file);
+    EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  }
 }
 
-TEST_F(KvhostTest, SetTakesNamesIdsAndValueStrings)
-{
-    const auto in = write_input("in.wav", 2, 1000);
-    struct Case {
-        std::vector<std::string> sets;
-        float gain;
-    };
-    const Case cases[] = {
-        {{"Gain=0.5"}, 0.5f},
-        {{"0=1.5", "Mode=Invert"}, -1.5f},
-        {{"Mode=1", "Gain=2"}, -2.0f},
-        {{"1=Mute"}, 0.0f},
-        {{"Mode=Invert", "Mode=Normal"}, 1.0f}, // the last one wins
-    };
-    for (const auto& c : cases) {
-        std::vector<std::string> arguments = {"render", "KVTestGain", "-i", in.string(), "-o", (dir / "out.wav").string()};
-        for (const auto& set : c.sets)
-            arguments.insert(arguments.end(), {"--set", set});
-        const auto result = run_kvhost(arguments);
-        ASSERT_EQ(result.exit_code, 0) << result.err;
-        EXPECT_EQ(read_wav(dir / "out.wav").channels, scaled(input, c.gain).channels) << c.sets.front();
-    }
+TEST_F(KvhostTest, SetTakesNamesIdsAndValueStrings) {
+  const auto in = write_input("in.wav", 2, 1000);
+  struct Case {
+    std::vector<std::string> sets;
+    float gain;
+  };
+  const Case cases[] = {
+      {{"Gain=0.5"}, 0.5f}, {{"0=1.5", "Mode=Invert"}, -1.5f},      {{"Mode=1", "Gain=2"}, -2.0f},
+      {{"1=Mute"}, 0.0f},   {{"Mode=Invert", "Mode=Normal"}, 1.0f},  // the last one wins
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"render", "KVTestGain", "-i", in.string(), "-o", (dir / "out.wav").string()};
+    for (const auto& set : c.sets) arguments.insert(arguments.end(), {"--set", set});
+    const auto result = run_kvhost(arguments);
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(read_wav(dir / "out.wav").channels, scaled(input, c.gain).channels) << c.sets.front();
+  }
 }
 
-TEST_F(KvhostTest, PresetWrittenThenRenderedRoundTrips)
-{
-    const auto in = write_input("in.wav", 1, 777);
-    const auto first = (dir / "first.aupreset").string();
-    auto made = run_kvhost({"preset", "KVTestGain", "--set", "Gain=0.25", "--set", "Mode=Invert", "-o", first});
-    ASSERT_EQ(made.exit_code, 0) << made.err;
-    std::ifstream file(first);
-    std::string head;
-    std::getline(file, head);
-    EXPECT_EQ(head.rfind("<?xml", 0), 0u) << head;
+TEST_F(KvhostTest, PresetWrittenThenRenderedRoundTrips) {
+  const auto in = write_input("in.wav", 1, 777);
+  const auto first = (dir / "first.aupreset").string();
+  auto made = run_kvhost({"preset", "KVTestGain", "--set", "Gain=0.25", "--set", "Mode=Invert", "-o", first});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  std::ifstream file(first);
+  std::string head;
+  std::getline(file, head);
+  EXPECT_EQ(head.rfind("<?xml", 0), 0u) << head;
 
-    auto rendered = run_kvhost({"render", "KVTestGain", "-i", in.string(), "-o", (dir / "out.wav").string(), "--preset", first});
-    ASSERT_EQ(rendered.exit_code, 0) << rendered.err;
-    EXPECT_EQ(read_wav(dir / "out.wav").channels, scaled(input, -0.25f).channels);
+  auto rendered =
+      run_kvhost({"render", "KVTestGain", "-i", in.string(), "-o", (dir / "out.wav").string(), "--preset", first});
+  ASSERT_EQ(rendered.exit_code, 0) << rendered.err;
+  EXPECT_EQ(read_wav(dir / "out.wav").channels, scaled(input, -0.25f).channels);
 
-    // A preset made from a preset plus --set: the --set values go on top.
-    const auto second = (dir / "second.aupreset").string();
-    made = run_kvhost({"preset", "KVTestGain", "--preset", first, "--set", "Gain=2", "-o", second});
-    ASSERT_EQ(made.exit_code, 0) << made.err;
-    rendered = run_kvhost({"render", "KVTestGain", "-i", in.string(), "-o", (dir / "out.wav").string(), "--preset", second});
-    ASSERT_EQ(rendered.exit_code, 0) << rendered.err;
-    EXPECT_EQ(read_wav(dir / "out.wav").channels, scaled(input, -2.0f).channels);
+  // A preset made from a preset plus --set: the --set values go on top.
+  const auto second = (dir / "second.aupreset").string();
+  made = run_kvhost({"preset", "KVTestGain", "--preset", first, "--set", "Gain=2", "-o", second});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  rendered =
+      run_kvhost({"render", "KVTestGain", "-i", in.string(), "-o", (dir / "out.wav").string(), "--preset", second});
+  ASSERT_EQ(rendered.exit_code, 0) << rendered.err;
+  EXPECT_EQ(read_wav(dir / "out.wav").channels, scaled(input, -2.0f).channels);
 }
 
-TEST_F(KvhostTest, BadInputGivesOneLineNonZeroExitAndNoOutput)
-{
-    const auto in = write_input("in.wav", 1, 100).string();
-    std::ofstream(dir / "garbage.wav") << "not a sound file";
-    std::ofstream(dir / "garbage.aupreset") << "<?xml version=\"1.0\"?><plist><dict><key>x</key>";
-    {
-        SF_INFO info{};
-        info.samplerate = 44100;
-        info.channels = 4;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-        SNDFILE* file = sf_open((dir / "quad.wav").c_str(), SFM_WRITE, &info);
-        ASSERT_NE(file, nullptr);
-        const float frame[4] = {};
-        sf_writef_float(file, frame, 1);
-        sf_close(file);
-    }
-    ASSERT_EQ(run_kvhost({"preset", "KVHostProbe", "-o", (dir / "probe.aupreset").string()}).exit_code, 0);
-    const auto before = dir.entries();
-    const std::string out = (dir / "out.wav").string();
-    const std::string preset_out = (dir / "out.aupreset").string();
+TEST_F(KvhostTest, BadInputGivesOneLineNonZeroExitAndNoOutput) {
+  const auto in = write_input("in.wav", 1, 100).string();
+  std::ofstream(dir / "garbage.wav") << "not a sound file";
+  std::ofstream(dir / "garbage.aupreset") << "<?xml version=\"1.0\"?><plist><dict><key>x</key>";
+  {
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 4;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open((dir / "quad.wav").c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    const float frame[4] = {};
+    sf_writef_float(file, frame, 1);
+    sf_close(file);
+  }
+  ASSERT_EQ(run_kvhost({"preset", "KVHostProbe", "-o", (dir / "probe.aupreset").string()}).exit_code, 0);
+  const auto before = dir.entries();
+  const std::string out = (dir / "out.wav").string();
+  const std::string preset_out = (dir / "out.aupreset").string();
 
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"frobnicate"},
-        {"info"},
-        {"info", "NoSuchEffect"},
-        {"info", (dir / "Missing.component").string()},
-        {"render", "KVTestGain", "-i", (dir / "missing.wav").string(), "-o", out},
-        {"render", "KVTestGain", "-i", (dir / "garbage.wav").string(), "-o", out},
-        {"render", "KVTestGain", "-i", (dir / "quad.wav").string(), "-o", out},
-        {"render", "KVTestGain", "-i", in, "-o", out, "--bogus"},
-        {"render", "KVTestGain", "-i", in},
-        {"render", "KVTestGain", "-i", in, "-o", out, "--block", "0"},
-        {"render", "KVTestGain", "-i", in, "-o", out, "--host-tempo", "fast"},
-        {"render", "KVTestGain", "-i", in, "-o", out, "--set", "Volume=1"},
-        {"render", "KVTestGain", "-i", in, "-o", out, "--set", "Mode=Loud"},
-        {"render", "KVTestGain", "-i", in, "-o", out, "--set", "Gain=3"},
-        {"render", "KVTestGain", "-i", in, "-o", out, "--set", "7=1"},
-        {"render", "KVTestGain", "-i", in, "-o", out, "--preset", (dir / "missing.aupreset").string()},
-        {"render", "KVTestGain", "-i", in, "-o", out, "--preset", (dir / "garbage.aupreset").string()},
-        {"render", "KVTestGain", "-i", in, "-o", out, "--preset", (dir / "probe.aupreset").string()},
-        {"render", "KVTestGain", "-i", in, "-o", (dir / "no" / "out.wav").string()},
-        {"preset", "KVTestGain", "-o", preset_out, "--set", "Mode=Loud"},
-        {"preset", "KVTestGain", "-o", preset_out, "--preset", (dir / "probe.aupreset").string()},
-        {"preset", "KVTestGain"},
-        {"validate"},
-    };
-    for (const auto& arguments : cases) {
-        std::string context;
-        for (const auto& word : arguments)
-            context += word + " ";
-        expect_clean_failure(run_kvhost(arguments), before, context);
-    }
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"frobnicate"},
+      {"info"},
+      {"info", "NoSuchEffect"},
+      {"info", (dir / "Missing.component").string()},
+      {"render", "KVTestGain", "-i", (dir / "missing.wav").string(), "-o", out},
+      {"render", "KVTestGain", "-i", (dir / "garbage.wav").string(), "-o", out},
+      {"render", "KVTestGain", "-i", (dir / "quad.wav").string(), "-o", out},
+      {"render", "KVTestGain", "-i", in, "-o", out, "--bogus"},
+      {"render", "KVTestGain", "-i", in},
+      {"render", "KVTestGain", "-i", in, "-o", out, "--block", "0"},
+      {"render", "KVTestGain", "-i", in, "-o", out, "--host-tempo", "fast"},
+      {"render", "KVTestGain", "-i", in, "-o", out, "--set", "Volume=1"},
+      {"render", "KVTestGain", "-i", in, "-o", out, "--set", "Mode=Loud"},
+      {"render", "KVTestGain", "-i", in, "-o", out, "--set", "Gain=3"},
+      {"render", "KVTestGain", "-i", in, "-o", out, "--set", "7=1"},
+      {"render", "KVTestGain", "-i", in, "-o", out, "--preset", (dir / "missing.aupreset").string()},
+      {"render", "KVTestGain", "-i", in, "-o", out, "--preset", (dir / "garbage.aupreset").string()},
+      {"render", "KVTestGain", "-i", in, "-o", out, "--preset", (dir / "probe.aupreset").string()},
+      {"render", "KVTestGain", "-i", in, "-o", (dir / "no" / "out.wav").string()},
+      {"preset", "KVTestGain", "-o", preset_out, "--set", "Mode=Loud"},
+      {"preset", "KVTestGain", "-o", preset_out, "--preset", (dir / "probe.aupreset").string()},
+      {"preset", "KVTestGain"},
+      {"validate"},
+  };
+  for (const auto& arguments : cases) {
+    std::string context;
+    for (const auto& word : arguments) context += word + " ";
+    expect_clean_failure(run_kvhost(arguments), before, context);
+  }
 }
 
-TEST_F(KvhostTest, ValidatePassesOnSoundComponents)
-{
-    for (const char* name : {"KVTestGain", "KVHostProbe"}) {
-        const auto result = run_kvhost({"validate", name});
-        EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
-        EXPECT_EQ(result.out.find("FAIL"), std::string::npos) << result.out;
-        EXPECT_NE(result.out.find("PASS state round trip\n"), std::string::npos) << result.out;
-        EXPECT_NE(result.out.find(" checks, 0 failed\n"), std::string::npos) << result.out;
-    }
+TEST_F(KvhostTest, ValidatePassesOnSoundComponents) {
+  for (const char* name : {"KVTestGain", "KVHostProbe"}) {
+    const auto result = run_kvhost({"validate", name});
+    EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+    EXPECT_EQ(result.out.find("FAIL"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("PASS state round trip\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(" checks, 0 failed\n"), std::string::npos) << result.out;
+  }
 }
 
-TEST_F(KvhostTest, ValidateReportsEachFaultOfABrokenComponent)
-{
-    const auto result = run_kvhost({"validate", "KVBrokenProbe"});
-    EXPECT_NE(result.exit_code, 0);
-    std::set<std::string> failed;
-    std::istringstream lines(result.out);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("FAIL ", 0) == 0)
-            failed.insert(line.substr(5, line.find(':') - 5));
-    const std::set<std::string> expected = {
-        "parameter info and value strings",  // default outside the range
-        "render mono in slices of 7",        // non-finite output
-        "render stereo in slices of 7",
-        "state round trip",                  // restores nothing
-        "short and oversized custom property data",
-        "state of another component refused",
-        "truncated state refused",
-        "non-dictionary state refused",
-    };
-    EXPECT_EQ(failed, expected) << result.out;
-    EXPECT_NE(result.out.find(" checks, 8 failed\n"), std::string::npos) << result.out;
-    EXPECT_EQ(line_count(result.err), 1u) << result.err;
-    EXPECT_NE(result.err.find("8 check(s) failed: parameter info"), std::string::npos) << result.err;
+TEST_F(KvhostTest, ValidateReportsEachFaultOfABrokenComponent) {
+  const auto result = run_kvhost({"validate", "KVBrokenProbe"});
+  EXPECT_NE(result.exit_code, 0);
+  std::set<std::string> failed;
+  std::istringstream lines(result.out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("FAIL ", 0) == 0) failed.insert(line.substr(5, line.find(':') - 5));
+  const std::set<std::string> expected = {
+      "parameter info and value strings",  // default outside the range
+      "render mono in slices of 7",        // non-finite output
+      "render stereo in slices of 7",
+      "state round trip",  // restores nothing
+      "short and oversized custom property data",
+      "state of another component refused",
+      "truncated state refused",
+      "non-dictionary state refused",
+  };
+  EXPECT_EQ(failed, expected) << result.out;
+  EXPECT_NE(result.out.find(" checks, 8 failed\n"), std::string::npos) << result.out;
+  EXPECT_EQ(line_count(result.err), 1u) << result.err;
+  EXPECT_NE(result.err.find("8 check(s) failed: parameter info"), std::string::npos) << result.err;
 }
 
-TEST_F(KvhostTest, ValidateCountsValueStringsAgainstAHugeRange)
-{
-    const auto result = run_kvhost({"validate", "KVWideProbe"});
-    EXPECT_NE(result.exit_code, 0);
-    EXPECT_NE(result.out.find("FAIL parameter info and value strings: parameter 0 has 1 value strings"),
-              std::string::npos)
-        << result.out;
-    EXPECT_NE(result.out.find(" checks, 1 failed\n"), std::string::npos) << result.out;
+TEST_F(KvhostTest, ValidateCountsValueStringsAgainstAHugeRange) {
+  const auto result = run_kvhost({"validate", "KVWideProbe"});
+  EXPECT_NE(result.exit_code, 0);
+  EXPECT_NE(result.out.find("FAIL parameter info and value strings: parameter 0 has 1 value strings"),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find(" checks, 1 failed\n"), std::string::npos) << result.out;
 }

@@ -23,160 +23,148 @@ const std::vector<OptionSpec> kRenderOptions = {
     {"--set", OptionSpec::Kind::Repeated},
 };
 
-CommandLine parse(const std::vector<std::string>& words)
-{
-    return CommandLine("render", words, kRenderOptions, {"EFFECT"});
+CommandLine parse(const std::vector<std::string>& words) {
+  return CommandLine("render", words, kRenderOptions, {"EFFECT"});
 }
 
-} // namespace
+}  // namespace
 
-TEST(CommandLine, SplitsPositionalsFlagsValuesAndRepeats)
-{
-    auto line = parse({"--set", "A=1", "Gain", "-o", "out.wav", "--json", "--set=B=two"});
-    EXPECT_EQ(line.positional(0), "Gain");
-    EXPECT_EQ(line.value("-o"), "out.wav");
-    EXPECT_TRUE(line.has("--json"));
-    EXPECT_FALSE(line.has("--other"));
-    EXPECT_EQ(line.values("--set"), (std::vector<std::string>{"A=1", "B=two"}));
-    EXPECT_EQ(line.value("--missing"), std::nullopt);
+TEST(CommandLine, SplitsPositionalsFlagsValuesAndRepeats) {
+  auto line = parse({"--set", "A=1", "Gain", "-o", "out.wav", "--json", "--set=B=two"});
+  EXPECT_EQ(line.positional(0), "Gain");
+  EXPECT_EQ(line.value("-o"), "out.wav");
+  EXPECT_TRUE(line.has("--json"));
+  EXPECT_FALSE(line.has("--other"));
+  EXPECT_EQ(line.values("--set"), (std::vector<std::string>{"A=1", "B=two"}));
+  EXPECT_EQ(line.value("--missing"), std::nullopt);
 }
 
-TEST(CommandLine, RefusesMalformedWordsWithTheCommandNamed)
-{
-    const std::vector<std::vector<std::string>> bad = {
-        {"Gain", "--bogus"},          // unknown option
-        {"Gain", "-o"},               // value missing
-        {"Gain", "-o", "a", "-o", "b"}, // single value twice
-        {"Gain", "--json=yes"},       // a flag with a value
-        {},                           // EFFECT missing
-        {"Gain", "extra"},            // one positional too many
-    };
-    for (const auto& words : bad) {
-        try {
-            parse(words);
-            ADD_FAILURE() << "accepted " << ::testing::PrintToString(words);
-        } catch (const HostError& error) {
-            EXPECT_EQ(std::string(error.what()).rfind("render: ", 0), 0u) << error.what();
-        }
-    }
-}
-
-TEST(CommandLine, NumbersMustBeWhollyNumbersInRange)
-{
-    EXPECT_EQ(parse_count("512", "--block", 1, 4096), 512u);
-    for (const char* text : {"", "0", "4097", "-3", "12x", "1e3", "99999999999999999999"})
-        EXPECT_THROW(parse_count(text, "--block", 1, 4096), HostError) << text;
-    EXPECT_DOUBLE_EQ(parse_positive("120.5", "--host-tempo"), 120.5);
-    for (const char* text : {"", "0", "-1", "nan", "inf", "12 "})
-        EXPECT_THROW(parse_positive(text, "--host-tempo"), HostError) << text;
-}
-
-TEST(OutputFile, TargetAppearsOnlyOnCommit)
-{
-    TempDir dir;
-    const auto target = dir / "out.txt";
-    {
-        OutputFile abandoned(target);
-        std::ofstream(abandoned.temporary_path()) << "partial";
-        EXPECT_EQ(abandoned.temporary_path().parent_path(), dir.path());
-    }
-    EXPECT_TRUE(dir.entries().empty());
-
-    std::ofstream(target) << "old";
-    {
-        OutputFile output(target);
-        std::ofstream(output.temporary_path()) << "new";
-        output.commit();
-    }
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{"out.txt"});
-    std::ifstream in(target);
-    std::string text;
-    in >> text;
-    EXPECT_EQ(text, "new");
-}
-
-TEST(WavFile, FloatRoundTripKeepsSamplesRateAndChannels)
-{
-    TempDir dir;
-    for (std::size_t channels : {1u, 2u}) {
-        auto clip = test::make_noise_clip(channels, 10001, 48000.0, 7);
-        clip.channels[0][5] = 1.75f; // float WAV keeps values beyond full scale
-        write_wav(dir / "clip.wav", clip);
-        auto back = read_wav(dir / "clip.wav");
-        EXPECT_EQ(back.sample_rate, 48000.0);
-        EXPECT_EQ(back.channels, clip.channels);
-    }
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{"clip.wav"});
-}
-
-TEST(WavFile, RefusesMissingGarbageAndMultichannelFiles)
-{
-    TempDir dir;
-    EXPECT_THROW(read_wav(dir / "missing.wav"), HostError);
-
-    std::ofstream(dir / "garbage.wav") << "RIFF\x10\0\0\0WAVEjunk";
-    EXPECT_THROW(read_wav(dir / "garbage.wav"), HostError);
-
-    SF_INFO info{};
-    info.samplerate = 44100;
-    info.channels = 3;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open((dir / "three.wav").c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr);
-    short frame[3] = {1, 2, 3};
-    sf_writef_short(file, frame, 1);
-    sf_close(file);
+TEST(CommandLine, RefusesMalformedWordsWithTheCommandNamed) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"Gain", "--bogus"},             // unknown option
+      {"Gain", "-o"},                  // value missing
+      {"Gain", "-o", "a", "-o", "b"},  // single value twice
+      {"Gain", "--json=yes"},          // a flag with a value
+      {},                              // EFFECT missing
+      {"Gain", "extra"},               // one positional too many
+  };
+  for (const auto& words : bad) {
     try {
-        read_wav(dir / "three.wav");
-        ADD_FAILURE() << "three channels accepted";
+      parse(words);
+      ADD_FAILURE() << "accepted " << ::testing::PrintToString(words);
     } catch (const HostError& error) {
-        EXPECT_NE(std::string(error.what()).find("3 channels"), std::string::npos) << error.what();
+      EXPECT_EQ(std::string(error.what()).rfind("render: ", 0), 0u) << error.what();
     }
+  }
 }
 
-TEST(WavFile, WriteIntoMissingFolderFailsCleanly)
-{
-    TempDir dir;
-    EXPECT_THROW(write_wav(dir / "no" / "such.wav", test::make_noise_clip(1, 10, 44100, 1)), HostError);
-    EXPECT_TRUE(dir.entries().empty());
+TEST(CommandLine, NumbersMustBeWhollyNumbersInRange) {
+  EXPECT_EQ(parse_count("512", "--block", 1, 4096), 512u);
+  for (const char* text : {"", "0", "4097", "-3", "12x", "1e3", "99999999999999999999"})
+    EXPECT_THROW(parse_count(text, "--block", 1, 4096), HostError) << text;
+  EXPECT_DOUBLE_EQ(parse_positive("120.5", "--host-tempo"), 120.5);
+  for (const char* text : {"", "0", "-1", "nan", "inf", "12 "})
+    EXPECT_THROW(parse_positive(text, "--host-tempo"), HostError) << text;
 }
 
-TEST(DemoSignal, DeterministicBoundedWithHitsOnTheBeats)
-{
-    const double rate = 8000.0;
-    auto clip = make_demo_signal(2.0, rate, 2);
-    ASSERT_EQ(clip.channel_count(), 2u);
-    ASSERT_EQ(clip.frame_count(), 16000u);
-    EXPECT_EQ(clip.channels, make_demo_signal(2.0, rate, 2).channels);
-    EXPECT_NE(clip.channels[0], clip.channels[1]);
-    for (const auto& channel : clip.channels)
-        for (float sample : channel)
-            ASSERT_LT(std::fabs(sample), 0.9f);
+TEST(OutputFile, TargetAppearsOnlyOnCommit) {
+  TempDir dir;
+  const auto target = dir / "out.txt";
+  {
+    OutputFile abandoned(target);
+    std::ofstream(abandoned.temporary_path()) << "partial";
+    EXPECT_EQ(abandoned.temporary_path().parent_path(), dir.path());
+  }
+  EXPECT_TRUE(dir.entries().empty());
 
-    // The 50 ms after each beat at 120 BPM hold more energy than the 50 ms before it.
-    auto energy = [&](double from) {
-        double sum = 0.0;
-        for (std::size_t i = 0; i < 400; ++i)
-            sum += std::pow(clip.channels[0][static_cast<std::size_t>(from * rate) + i], 2.0);
-        return sum;
-    };
-    for (double beat : {0.5, 1.0, 1.5})
-        EXPECT_GT(energy(beat), 1.5 * energy(beat - 0.05)) << beat;
+  std::ofstream(target) << "old";
+  {
+    OutputFile output(target);
+    std::ofstream(output.temporary_path()) << "new";
+    output.commit();
+  }
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"out.txt"});
+  std::ifstream in(target);
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "new");
 }
 
-TEST(Kvsignal, WritesTheDefaultSignalOrFailsWithOneLine)
-{
-    TempDir dir;
-    auto ok = test::run_program(KVSIGNAL_PATH, {(dir / "demo.wav").string(), "--seconds", "0.5", "--rate", "22050"});
-    ASSERT_EQ(ok.exit_code, 0) << ok.err;
-    auto clip = read_wav(dir / "demo.wav");
-    EXPECT_EQ(clip.sample_rate, 22050.0);
-    EXPECT_EQ(clip.channel_count(), 2u);
-    EXPECT_EQ(clip.frame_count(), 11025u);
+TEST(WavFile, FloatRoundTripKeepsSamplesRateAndChannels) {
+  TempDir dir;
+  for (std::size_t channels : {1u, 2u}) {
+    auto clip = test::make_noise_clip(channels, 10001, 48000.0, 7);
+    clip.channels[0][5] = 1.75f;  // float WAV keeps values beyond full scale
+    write_wav(dir / "clip.wav", clip);
+    auto back = read_wav(dir / "clip.wav");
+    EXPECT_EQ(back.sample_rate, 48000.0);
+    EXPECT_EQ(back.channels, clip.channels);
+  }
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"clip.wav"});
+}
 
-    auto bad = test::run_program(KVSIGNAL_PATH, {(dir / "bad.wav").string(), "--channels", "3"});
-    EXPECT_NE(bad.exit_code, 0);
-    EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
-    EXPECT_EQ(bad.err.rfind("kvsignal: ", 0), 0u) << bad.err;
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{"demo.wav"});
+TEST(WavFile, RefusesMissingGarbageAndMultichannelFiles) {
+  TempDir dir;
+  EXPECT_THROW(read_wav(dir / "missing.wav"), HostError);
+
+  std::ofstream(dir / "garbage.wav") << "RIFF\x10\0\0\0WAVEjunk";
+  EXPECT_THROW(read_wav(dir / "garbage.wav"), HostError);
+
+  SF_INFO info{};
+  info.samplerate = 44100;
+  info.channels = 3;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* file = sf_open((dir / "three.wav").c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr);
+  short frame[3] = {1, 2, 3};
+  sf_writef_short(file, frame, 1);
+  sf_close(file);
+  try {
+    read_wav(dir / "three.wav");
+    ADD_FAILURE() << "three channels accepted";
+  } catch (const HostError& error) {
+    EXPECT_NE(std::string(error.what()).find("3 channels"), std::string::npos) << error.what();
+  }
+}
+
+TEST(WavFile, WriteIntoMissingFolderFailsCleanly) {
+  TempDir dir;
+  EXPECT_THROW(write_wav(dir / "no" / "such.wav", test::make_noise_clip(1, 10, 44100, 1)), HostError);
+  EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST(DemoSignal, DeterministicBoundedWithHitsOnTheBeats) {
+  const double rate = 8000.0;
+  auto clip = make_demo_signal(2.0, rate, 2);
+  ASSERT_EQ(clip.channel_count(), 2u);
+  ASSERT_EQ(clip.frame_count(), 16000u);
+  EXPECT_EQ(clip.channels, make_demo_signal(2.0, rate, 2).channels);
+  EXPECT_NE(clip.channels[0], clip.channels[1]);
+  for (const auto& channel : clip.channels)
+    for (float sample : channel) ASSERT_LT(std::fabs(sample), 0.9f);
+
+  // The 50 ms after each beat at 120 BPM hold more energy than the 50 ms before it.
+  auto energy = [&](double from) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < 400; ++i)
+      sum += std::pow(clip.channels[0][static_cast<std::size_t>(from * rate) + i], 2.0);
+    return sum;
+  };
+  for (double beat : {0.5, 1.0, 1.5}) EXPECT_GT(energy(beat), 1.5 * energy(beat - 0.05)) << beat;
+}
+
+TEST(Kvsignal, WritesTheDefaultSignalOrFailsWithOneLine) {
+  TempDir dir;
+  auto ok = test::run_program(KVSIGNAL_PATH, {(dir / "demo.wav").string(), "--seconds", "0.5", "--rate", "22050"});
+  ASSERT_EQ(ok.exit_code, 0) << ok.err;
+  auto clip = read_wav(dir / "demo.wav");
+  EXPECT_EQ(clip.sample_rate, 22050.0);
+  EXPECT_EQ(clip.channel_count(), 2u);
+  EXPECT_EQ(clip.frame_count(), 11025u);
+
+  auto bad = test::run_program(KVSIGNAL_PATH, {(dir / "bad.wav").string(), "--channels", "3"});
+  EXPECT_NE(bad.exit_code, 0);
+  EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
+  EXPECT_EQ(bad.err.rfind("kvsignal: ", 0), 0u) << bad.err;
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"demo.wav"});
 }

@@ -12,86 +12,75 @@
 
 namespace kvhost::test {
 
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "kvhost-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kvhost-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
 }
 
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
 }
 
-std::vector<std::string> TempDir::entries() const
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
+std::vector<std::string> TempDir::entries() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path_))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 namespace {
 
-std::string slurp(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+std::string slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
-} // namespace
+}  // namespace
 
-ProcessResult run_program(const std::filesystem::path& program, const std::vector<std::string>& arguments)
-{
-    TempDir capture;
-    const auto out_path = capture / "out";
-    const auto err_path = capture / "err";
+ProcessResult run_program(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+  TempDir capture;
+  const auto out_path = capture / "out";
+  const auto err_path = capture / "err";
 
-    std::vector<std::string> words{program.string()};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+  std::vector<std::string> words{program.string()};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
 
-    pid_t child = fork();
-    if (child < 0)
-        throw std::runtime_error("fork failed");
-    if (child == 0) {
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0)
-            _exit(127);
-        setenv("KV_COMPONENT_PATH", KV_TEST_COMPONENTS_DIR, 1);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ProcessResult result;
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = slurp(out_path);
-    result.err = slurp(err_path);
-    return result;
+  pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0) _exit(127);
+    setenv("KV_COMPONENT_PATH", KV_TEST_COMPONENTS_DIR, 1);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ProcessResult result;
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = slurp(out_path);
+  result.err = slurp(err_path);
+  return result;
 }
 
-AudioClip make_noise_clip(std::size_t channels, std::size_t frames, double rate, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
-    AudioClip clip;
-    clip.sample_rate = rate;
-    clip.channels.assign(channels, std::vector<float>(frames));
-    for (auto& channel : clip.channels)
-        for (auto& sample : channel)
-            sample = noise(generator);
-    return clip;
+AudioClip make_noise_clip(std::size_t channels, std::size_t frames, double rate, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+  AudioClip clip;
+  clip.sample_rate = rate;
+  clip.channels.assign(channels, std::vector<float>(frames));
+  for (auto& channel : clip.channels)
+    for (auto& sample : channel) sample = noise(generator);
+  return clip;
 }
 
-} // namespace kvhost::test
+}  // namespace kvhost::test

@@ -10,25 +10,25 @@ namespace kvhost::test {
 
 // A fresh directory removed with everything in it at the end of the test.
 class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
 
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-    // The names of the entries, sorted: shows that a failed command left nothing behind.
-    std::vector<std::string> entries() const;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  // The names of the entries, sorted: shows that a failed command left nothing behind.
+  std::vector<std::string> entries() const;
 
-private:
-    std::filesystem::path path_;
+ private:
+  std::filesystem::path path_;
 };
 
 struct ProcessResult {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
+  int exit_code = -1;
+  std::string out;
+  std::string err;
 };
 
 // Runs a program with the given arguments and KV_COMPONENT_PATH set to the test components,
@@ -38,4 +38,4 @@ ProcessResult run_program(const std::filesystem::path& program, const std::vecto
 // A clip of deterministic noise in [-0.5, 0.5).
 AudioClip make_noise_clip(std::size_t channels, std::size_t frames, double rate, unsigned seed);
 
-} // namespace kvhost::test
+}  // namespace kvhost::test

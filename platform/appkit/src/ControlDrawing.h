@@ -17,8 +17,7 @@ void drawLabel(const std::string& text, NSRect rect, const std::shared_ptr<NSFon
 void fillRect(NSRect rect, const std::shared_ptr<NSColor>& color);
 void strokeRect(NSRect rect, const std::shared_ptr<NSColor>& color, CGFloat width);
 // Whole pixels for a length: at least 1, at most 8192, 1 for NaN.
-inline int pixelExtent(double length)
-{
-    return length > 1 ? (length < 8192 ? static_cast<int>(std::ceil(length)) : 8192) : 1;
+inline int pixelExtent(double length) {
+  return length > 1 ? (length < 8192 ? static_cast<int>(std::ceil(length)) : 8192) : 1;
 }
 }

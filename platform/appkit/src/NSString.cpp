@@ -2,15 +2,13 @@
 
 #include "NumberText.h"
 
-std::shared_ptr<NSString> NSString::stringWithUTF8String(const char* text)
-{
-    return std::make_shared<NSString>(text ? text : "");
+std::shared_ptr<NSString> NSString::stringWithUTF8String(const char* text) {
+  return std::make_shared<NSString>(text ? text : "");
 }
 
-bool NSString::isEqual(const NSObject* other) const
-{
-    auto* string = dynamic_cast<const NSString*>(other);
-    return string && string->text_ == text_;
+bool NSString::isEqual(const NSObject* other) const {
+  auto* string = dynamic_cast<const NSString*>(other);
+  return string && string->text_ == text_;
 }
 
 double NSString::doubleValue() const { return kv::leadingNumber(text_); }

@@ -16,418 +16,343 @@
 #include <cmath>
 
 namespace {
-std::vector<NSWindow*>& shownWindows()
-{
-    static std::vector<NSWindow*> windows;
-    return windows;
+std::vector<NSWindow*>& shownWindows() {
+  static std::vector<NSWindow*> windows;
+  return windows;
 }
-std::unique_ptr<kv::DisplayConnection>& connectionSlot()
-{
-    static std::unique_ptr<kv::DisplayConnection> connection;
-    return connection;
+std::unique_ptr<kv::DisplayConnection>& connectionSlot() {
+  static std::unique_ptr<kv::DisplayConnection> connection;
+  return connection;
 }
-}
+}  // namespace
 
 namespace kv {
 DisplayConnection* DisplayConnection::current() { return connectionSlot().get(); }
-void DisplayConnection::setCurrent(std::unique_ptr<DisplayConnection> connection)
-{
-    connectionSlot() = std::move(connection);
+void DisplayConnection::setCurrent(std::unique_ptr<DisplayConnection> connection) {
+  connectionSlot() = std::move(connection);
 }
-}
+}  // namespace kv
 
 NSWindow::NSWindow(NSRect contentRect, NSUInteger styleMask, NSBackingStoreType backing, bool)
-    : frame_(contentRect), styleMask_(styleMask), backing_(backing), background_(NSColor::windowBackgroundColor())
-{
-    setContentView(std::make_shared<NSView>(NSMakeRect(0, 0, contentRect.size.width, contentRect.size.height)));
+    : frame_(contentRect), styleMask_(styleMask), backing_(backing), background_(NSColor::windowBackgroundColor()) {
+  setContentView(std::make_shared<NSView>(NSMakeRect(0, 0, contentRect.size.width, contentRect.size.height)));
 }
 
-NSWindow::~NSWindow()
-{
-    auto& windows = shownWindows();
-    windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
-    if (contentView_)
-        contentView_->setWindowRecursively(nullptr);
+NSWindow::~NSWindow() {
+  auto& windows = shownWindows();
+  windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
+  if (contentView_) contentView_->setWindowRecursively(nullptr);
 }
 
-void NSWindow::setContentView(std::shared_ptr<NSView> view)
-{
-    if (contentView_)
-        contentView_->setWindowRecursively(nullptr);
-    if (view && view->superview())
-        view->removeFromSuperview();
-    contentView_ = std::move(view);
-    if (contentView_) {
-        contentView_->setFrame(NSMakeRect(0, 0, frame_.size.width, frame_.size.height));
-        contentView_->setWindowRecursively(this);
-    }
-    needsDisplay_ = true;
+void NSWindow::setContentView(std::shared_ptr<NSView> view) {
+  if (contentView_) contentView_->setWindowRecursively(nullptr);
+  if (view && view->superview()) view->removeFromSuperview();
+  contentView_ = std::move(view);
+  if (contentView_) {
+    contentView_->setFrame(NSMakeRect(0, 0, frame_.size.width, frame_.size.height));
+    contentView_->setWindowRecursively(this);
+  }
+  needsDisplay_ = true;
 }
 
-void NSWindow::setFrame(NSRect frame, bool display)
-{
-    frame_ = frame;
-    if (contentView_)
-        contentView_->setFrame(NSMakeRect(0, 0, frame.size.width, frame.size.height));
-    backingImage_.reset();
-    if (backend_)
-        backend_->setFrame(frame);
-    if (display)
-        this->display();
+void NSWindow::setFrame(NSRect frame, bool display) {
+  frame_ = frame;
+  if (contentView_) contentView_->setFrame(NSMakeRect(0, 0, frame.size.width, frame.size.height));
+  backingImage_.reset();
+  if (backend_) backend_->setFrame(frame);
+  if (display) this->display();
 }
 
-void NSWindow::setBackgroundColor(std::shared_ptr<NSColor> color)
-{
-    background_ = color ? std::move(color) : NSColor::windowBackgroundColor();
-    needsDisplay_ = true;
-    if (contentView_)
-        contentView_->setNeedsDisplay(true);
+void NSWindow::setBackgroundColor(std::shared_ptr<NSColor> color) {
+  background_ = color ? std::move(color) : NSColor::windowBackgroundColor();
+  needsDisplay_ = true;
+  if (contentView_) contentView_->setNeedsDisplay(true);
 }
 
-void NSWindow::setTitle(std::string title)
-{
-    title_ = std::move(title);
-    if (backend_)
-        backend_->setTitle(title_);
+void NSWindow::setTitle(std::string title) {
+  title_ = std::move(title);
+  if (backend_) backend_->setTitle(title_);
 }
 
-void NSWindow::setDelegate(NSObject* delegate)
-{
-    delegate_ = delegate ? delegate->weak_from_this() : std::weak_ptr<NSObject>();
+void NSWindow::setDelegate(NSObject* delegate) {
+  delegate_ = delegate ? delegate->weak_from_this() : std::weak_ptr<NSObject>();
 }
 
-void NSWindow::makeKeyAndOrderFront(NSObject* sender)
-{
-    orderFront(sender);
-    if (canBecomeKeyWindow()) {
-        for (NSWindow* w : shownWindows())
-            w->isKey_ = false;
-        isKey_ = true;
-        if (firstResponder() == this)
-            if (NSView* initial = initialFirstResponder())
-                makeFirstResponder(initial);
-    }
+void NSWindow::makeKeyAndOrderFront(NSObject* sender) {
+  orderFront(sender);
+  if (canBecomeKeyWindow()) {
+    for (NSWindow* w : shownWindows()) w->isKey_ = false;
+    isKey_ = true;
+    if (firstResponder() == this)
+      if (NSView* initial = initialFirstResponder()) makeFirstResponder(initial);
+  }
 }
 
-void NSWindow::orderFront(NSObject*)
-{
-    if (visible_)
-        return;
-    visible_ = true;
-    shownWindows().push_back(this);
-    NSApplication::sharedApplication()->scheduleUpdates(CFRunLoopGetCurrent());
-    if (!backend_)
-        if (auto* connection = kv::DisplayConnection::current())
-            backend_ = connection->makeBackend(*this);
-    if (backend_) {
-        backend_->setTitle(title_);
-        backend_->setCursorHidden(NSCursor::isHidden());
-        backend_->show();
-    }
-    if (contentView_)
-        contentView_->setNeedsDisplay(true);
-    displayIfNeeded();
+void NSWindow::orderFront(NSObject*) {
+  if (visible_) return;
+  visible_ = true;
+  shownWindows().push_back(this);
+  NSApplication::sharedApplication()->scheduleUpdates(CFRunLoopGetCurrent());
+  if (!backend_)
+    if (auto* connection = kv::DisplayConnection::current()) backend_ = connection->makeBackend(*this);
+  if (backend_) {
+    backend_->setTitle(title_);
+    backend_->setCursorHidden(NSCursor::isHidden());
+    backend_->show();
+  }
+  if (contentView_) contentView_->setNeedsDisplay(true);
+  displayIfNeeded();
 }
 
-void NSWindow::orderOut(NSObject*)
-{
-    if (!visible_)
-        return;
-    visible_ = false;
-    isKey_ = false;
-    auto& windows = shownWindows();
-    windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
-    if (backend_)
-        backend_->hide();
+void NSWindow::orderOut(NSObject*) {
+  if (!visible_) return;
+  visible_ = false;
+  isKey_ = false;
+  auto& windows = shownWindows();
+  windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
+  if (backend_) backend_->hide();
 }
 
-void NSWindow::close()
-{
-    std::shared_ptr<NSWindow> keep = NSRetain(this);  // the delegate may let go of the window
-    NSNotification note(NSWindowWillCloseNotification, this);
-    if (auto delegate = delegate_.lock())
-        if (auto* d = dynamic_cast<NSWindowDelegate*>(delegate.get()))
-            d->windowWillClose(&note);
-    orderOut(nullptr);
+void NSWindow::close() {
+  std::shared_ptr<NSWindow> keep = NSRetain(this);  // the delegate may let go of the window
+  NSNotification note(NSWindowWillCloseNotification, this);
+  if (auto delegate = delegate_.lock())
+    if (auto* d = dynamic_cast<NSWindowDelegate*>(delegate.get())) d->windowWillClose(&note);
+  orderOut(nullptr);
 }
 
 std::vector<NSWindow*> NSWindow::visibleWindows() { return shownWindows(); }
 
-NSResponder* NSWindow::firstResponder() const
-{
-    auto held = firstResponder_.lock();
-    NSResponder* r = dynamic_cast<NSResponder*>(held.get());
-    return r ? r : const_cast<NSWindow*>(this);
+NSResponder* NSWindow::firstResponder() const {
+  auto held = firstResponder_.lock();
+  NSResponder* r = dynamic_cast<NSResponder*>(held.get());
+  return r ? r : const_cast<NSWindow*>(this);
 }
 
-bool NSWindow::makeFirstResponder(NSResponder* responder)
-{
-    if (responder == this)
-        responder = nullptr;
-    NSResponder* current = firstResponder();
-    if (responder == current || (!responder && current == this))
-        return true;
-    if (responder && !responder->acceptsFirstResponder())
-        return false;
-    if (current != this && !current->resignFirstResponder())
-        return false;
-    firstResponder_.reset();
-    if (!responder)
-        return true;
-    if (!responder->becomeFirstResponder())
-        return false;
-    firstResponder_ = responder->weak_from_this();
-    return true;
+bool NSWindow::makeFirstResponder(NSResponder* responder) {
+  if (responder == this) responder = nullptr;
+  NSResponder* current = firstResponder();
+  if (responder == current || (!responder && current == this)) return true;
+  if (responder && !responder->acceptsFirstResponder()) return false;
+  if (current != this && !current->resignFirstResponder()) return false;
+  firstResponder_.reset();
+  if (!responder) return true;
+  if (!responder->becomeFirstResponder()) return false;
+  firstResponder_ = responder->weak_from_this();
+  return true;
 }
 
 NSView* NSWindow::initialFirstResponder() const { return dynamic_cast<NSView*>(initialFirstResponder_.lock().get()); }
 
-void NSWindow::setInitialFirstResponder(NSView* view)
-{
-    initialFirstResponder_ = view ? view->weak_from_this() : std::weak_ptr<NSObject>();
+void NSWindow::setInitialFirstResponder(NSView* view) {
+  initialFirstResponder_ = view ? view->weak_from_this() : std::weak_ptr<NSObject>();
 }
 
-void NSWindow::selectNextKeyView(NSObject*)
-{
-    auto* from = dynamic_cast<NSView*>(firstResponder());
-    NSView* next = from ? from->nextValidKeyView() : initialFirstResponder();
-    if (next)
-        makeFirstResponder(next);
+void NSWindow::selectNextKeyView(NSObject*) {
+  auto* from = dynamic_cast<NSView*>(firstResponder());
+  NSView* next = from ? from->nextValidKeyView() : initialFirstResponder();
+  if (next) makeFirstResponder(next);
 }
 
-void NSWindow::selectPreviousKeyView(NSObject*)
-{
-    auto* from = dynamic_cast<NSView*>(firstResponder());
-    NSView* previous = from ? from->previousValidKeyView() : initialFirstResponder();
-    if (previous)
-        makeFirstResponder(previous);
+void NSWindow::selectPreviousKeyView(NSObject*) {
+  auto* from = dynamic_cast<NSView*>(firstResponder());
+  NSView* previous = from ? from->previousValidKeyView() : initialFirstResponder();
+  if (previous) makeFirstResponder(previous);
 }
 
-void NSWindow::keyDown(NSEvent* event)
-{
-    if (event->characters() == std::string(1, NSTabCharacter))
-        selectNextKeyView(nullptr);
-    else if (event->characters() == std::string(1, NSBackTabCharacter))
-        selectPreviousKeyView(nullptr);
+void NSWindow::keyDown(NSEvent* event) {
+  if (event->characters() == std::string(1, NSTabCharacter))
+    selectNextKeyView(nullptr);
+  else if (event->characters() == std::string(1, NSBackTabCharacter))
+    selectPreviousKeyView(nullptr);
 }
 
-NSView* NSWindow::hitView(NSPoint location) const
-{
-    return contentView_ ? contentView_->hitTest(location) : nullptr;
-}
+NSView* NSWindow::hitView(NSPoint location) const { return contentView_ ? contentView_->hitTest(location) : nullptr; }
 
-void NSWindow::sendEvent(NSEvent* event)
-{
-    std::shared_ptr<NSWindow> keep = NSRetain(this);  // a handler may close and release the window
-    auto captured = [](std::weak_ptr<NSObject>& slot) { return std::dynamic_pointer_cast<NSView>(slot.lock()); };
-    switch (event->type()) {
+void NSWindow::sendEvent(NSEvent* event) {
+  std::shared_ptr<NSWindow> keep = NSRetain(this);  // a handler may close and release the window
+  auto captured = [](std::weak_ptr<NSObject>& slot) { return std::dynamic_pointer_cast<NSView>(slot.lock()); };
+  switch (event->type()) {
     case NSLeftMouseDown:
     case NSRightMouseDown: {
-        lastMouse_ = event->locationInWindow();
-        updateTracking(event);
-        std::shared_ptr<NSView> view = NSRetain(hitView(event->locationInWindow()));
-        (event->type() == NSLeftMouseDown ? leftCapture_ : rightCapture_) =
-            view ? view->weak_from_this() : std::weak_ptr<NSObject>();
-        if (!view)
-            return;
-        if (view->acceptsFirstResponder() && firstResponder() != view.get())
-            makeFirstResponder(view.get());
-        if (event->type() == NSLeftMouseDown)
-            view->mouseDown(event);
-        else
-            view->rightMouseDown(event);
-        break;
+      lastMouse_ = event->locationInWindow();
+      updateTracking(event);
+      std::shared_ptr<NSView> view = NSRetain(hitView(event->locationInWindow()));
+      (event->type() == NSLeftMouseDown ? leftCapture_ : rightCapture_) =
+          view ? view->weak_from_this() : std::weak_ptr<NSObject>();
+      if (!view) return;
+      if (view->acceptsFirstResponder() && firstResponder() != view.get()) makeFirstResponder(view.get());
+      if (event->type() == NSLeftMouseDown)
+        view->mouseDown(event);
+      else
+        view->rightMouseDown(event);
+      break;
     }
     case NSLeftMouseDragged:
     case NSRightMouseDragged:
-        lastMouse_ = event->locationInWindow();
-        updateTracking(event);
-        if (auto view = captured(event->type() == NSLeftMouseDragged ? leftCapture_ : rightCapture_)) {
-            if (event->type() == NSLeftMouseDragged)
-                view->mouseDragged(event);
-            else
-                view->rightMouseDragged(event);
-        }
-        break;
+      lastMouse_ = event->locationInWindow();
+      updateTracking(event);
+      if (auto view = captured(event->type() == NSLeftMouseDragged ? leftCapture_ : rightCapture_)) {
+        if (event->type() == NSLeftMouseDragged)
+          view->mouseDragged(event);
+        else
+          view->rightMouseDragged(event);
+      }
+      break;
     case NSLeftMouseUp:
     case NSRightMouseUp: {
-        lastMouse_ = event->locationInWindow();
-        auto& slot = event->type() == NSLeftMouseUp ? leftCapture_ : rightCapture_;
-        auto view = captured(slot);
-        slot.reset();
-        if (view) {
-            if (event->type() == NSLeftMouseUp)
-                view->mouseUp(event);
-            else
-                view->rightMouseUp(event);
-        }
-        updateTracking(event);
-        break;
+      lastMouse_ = event->locationInWindow();
+      auto& slot = event->type() == NSLeftMouseUp ? leftCapture_ : rightCapture_;
+      auto view = captured(slot);
+      slot.reset();
+      if (view) {
+        if (event->type() == NSLeftMouseUp)
+          view->mouseUp(event);
+        else
+          view->rightMouseUp(event);
+      }
+      updateTracking(event);
+      break;
     }
     case NSMouseMoved:
-        lastMouse_ = event->locationInWindow();
-        updateTracking(event);
-        if (acceptsMouseMoved_)
-            firstResponder()->mouseMoved(event);
-        break;
+      lastMouse_ = event->locationInWindow();
+      updateTracking(event);
+      if (acceptsMouseMoved_) firstResponder()->mouseMoved(event);
+      break;
     case NSScrollWheel:
-        if (NSView* view = hitView(event->locationInWindow()))
-            view->scrollWheel(event);
-        break;
+      if (NSView* view = hitView(event->locationInWindow())) view->scrollWheel(event);
+      break;
     case NSKeyDown:
-        firstResponder()->keyDown(event);
-        break;
+      firstResponder()->keyDown(event);
+      break;
     case NSKeyUp:
-        firstResponder()->keyUp(event);
-        break;
+      firstResponder()->keyUp(event);
+      break;
     case NSMouseEntered:
     case NSMouseExited:
-        break;
+      break;
+  }
+}
+
+NSTrackingRectTag NSWindow::addTrackingRect(NSRect rect, NSResponder* owner, void* userData, bool assumeInside) {
+  if (!owner) return 0;
+  NSTrackingRectTag tag = nextTag_++;
+  tracking_.push_back({tag, rect, owner->weak_from_this(), userData, assumeInside});
+  return tag;
+}
+
+void NSWindow::removeTrackingRect(NSTrackingRectTag tag) {
+  tracking_.erase(std::remove_if(tracking_.begin(), tracking_.end(), [&](auto& t) { return t.tag == tag; }),
+                  tracking_.end());
+}
+
+void NSWindow::updateTracking(NSEvent* event) {
+  NSPoint location = event->locationInWindow();
+  // Owners may add or remove rectangles while handling a crossing: work on a copy.
+  std::vector<TrackingRect> crossings;
+  for (auto& t : tracking_) {
+    bool inside = NSPointInRect(location, t.rect);
+    if (inside != t.inside) {
+      t.inside = inside;
+      crossings.push_back(t);
     }
+  }
+  for (auto& t : crossings) {
+    auto owner = t.owner.lock();
+    auto* responder = dynamic_cast<NSResponder*>(owner.get());
+    if (!responder) continue;
+    NSEvent::Fields f = event->fields();
+    f.type = t.inside ? NSMouseEntered : NSMouseExited;
+    f.trackingNumber = t.tag;
+    f.userData = t.userData;
+    NSEvent crossing(f, this);
+    if (t.inside)
+      responder->mouseEntered(&crossing);
+    else
+      responder->mouseExited(&crossing);
+  }
 }
 
-NSTrackingRectTag NSWindow::addTrackingRect(NSRect rect, NSResponder* owner, void* userData, bool assumeInside)
-{
-    if (!owner)
-        return 0;
-    NSTrackingRectTag tag = nextTag_++;
-    tracking_.push_back({tag, rect, owner->weak_from_this(), userData, assumeInside});
-    return tag;
+void NSWindow::viewWillLeave(NSView* view) {
+  auto leaving = [&](std::weak_ptr<NSObject>& slot) {
+    auto* v = dynamic_cast<NSView*>(slot.lock().get());
+    if (v && v->isDescendantOf(view)) slot.reset();
+  };
+  leaving(firstResponder_);
+  leaving(leftCapture_);
+  leaving(rightCapture_);
 }
 
-void NSWindow::removeTrackingRect(NSTrackingRectTag tag)
-{
-    tracking_.erase(std::remove_if(tracking_.begin(), tracking_.end(), [&](auto& t) { return t.tag == tag; }),
-                    tracking_.end());
-}
-
-void NSWindow::updateTracking(NSEvent* event)
-{
-    NSPoint location = event->locationInWindow();
-    // Owners may add or remove rectangles while handling a crossing: work on a copy.
-    std::vector<TrackingRect> crossings;
-    for (auto& t : tracking_) {
-        bool inside = NSPointInRect(location, t.rect);
-        if (inside != t.inside) {
-            t.inside = inside;
-            crossings.push_back(t);
-        }
-    }
-    for (auto& t : crossings) {
-        auto owner = t.owner.lock();
-        auto* responder = dynamic_cast<NSResponder*>(owner.get());
-        if (!responder)
-            continue;
-        NSEvent::Fields f = event->fields();
-        f.type = t.inside ? NSMouseEntered : NSMouseExited;
-        f.trackingNumber = t.tag;
-        f.userData = t.userData;
-        NSEvent crossing(f, this);
-        if (t.inside)
-            responder->mouseEntered(&crossing);
-        else
-            responder->mouseExited(&crossing);
-    }
-}
-
-void NSWindow::viewWillLeave(NSView* view)
-{
-    auto leaving = [&](std::weak_ptr<NSObject>& slot) {
-        auto* v = dynamic_cast<NSView*>(slot.lock().get());
-        if (v && v->isDescendantOf(view))
-            slot.reset();
-    };
-    leaving(firstResponder_);
-    leaving(leftCapture_);
-    leaving(rightCapture_);
-}
-
-void NSWindow::ensureBacking()
-{
-    int w = kv::pixelExtent(frame_.size.width), h = kv::pixelExtent(frame_.size.height);
-    if (!backingImage_ || backingImage_->pixelsWide() != w || backingImage_->pixelsHigh() != h) {
-        backingImage_ = std::make_shared<NSBitmapImageRep>(w, h);
-        needsDisplay_ = true;
-        if (contentView_)
-            contentView_->setNeedsDisplay(true);
-    }
+void NSWindow::ensureBacking() {
+  int w = kv::pixelExtent(frame_.size.width), h = kv::pixelExtent(frame_.size.height);
+  if (!backingImage_ || backingImage_->pixelsWide() != w || backingImage_->pixelsHigh() != h) {
+    backingImage_ = std::make_shared<NSBitmapImageRep>(w, h);
+    needsDisplay_ = true;
+    if (contentView_) contentView_->setNeedsDisplay(true);
+  }
 }
 
 namespace {
-void collectDirty(NSView* view, NSRect visible, NSRect& dirty)
-{
-    if (view->isHidden())
-        return;
-    NSRect inWindow = NSIntersectionRect(view->convertRectToView(view->bounds(), nullptr), visible);
-    if (NSIsEmptyRect(inWindow))
-        return;
-    if (view->needsDisplay())
-        dirty = NSUnionRect(dirty, NSIntersectionRect(view->convertRectToView(view->dirtyRect(), nullptr), inWindow));
-    for (auto& child : view->subviews())
-        collectDirty(child.get(), inWindow, dirty);
+void collectDirty(NSView* view, NSRect visible, NSRect& dirty) {
+  if (view->isHidden()) return;
+  NSRect inWindow = NSIntersectionRect(view->convertRectToView(view->bounds(), nullptr), visible);
+  if (NSIsEmptyRect(inWindow)) return;
+  if (view->needsDisplay())
+    dirty = NSUnionRect(dirty, NSIntersectionRect(view->convertRectToView(view->dirtyRect(), nullptr), inWindow));
+  for (auto& child : view->subviews()) collectDirty(child.get(), inWindow, dirty);
 }
 
-void clearDirty(NSView* view)
-{
-    view->setNeedsDisplay(false);
-    for (auto& child : view->subviews())
-        clearDirty(child.get());
+void clearDirty(NSView* view) {
+  view->setNeedsDisplay(false);
+  for (auto& child : view->subviews()) clearDirty(child.get());
 }
-}
+}  // namespace
 
-void NSWindow::displayIfNeeded()
-{
-    ensureBacking();
-    if (!needsDisplay_ || !contentView_)
-        return;
-    needsDisplay_ = false;
-    NSRect all = NSMakeRect(0, 0, backingImage_->pixelsWide(), backingImage_->pixelsHigh());
-    NSRect dirty = NSZeroRect;
-    collectDirty(contentView_.get(), all, dirty);
-    // Cleared before drawing, so that a view asking for display while it
-    // draws is painted in the next pass.
-    clearDirty(contentView_.get());
-    if (NSIsEmptyRect(dirty))
-        return;
-    // Whole pixels, so that the screen copy covers every touched pixel.
-    NSRect pixels = NSIntersectionRect(
-        NSMakeRect(std::floor(dirty.origin.x), std::floor(dirty.origin.y),
-                   std::ceil(NSMaxX(dirty)) - std::floor(dirty.origin.x),
-                   std::ceil(NSMaxY(dirty)) - std::floor(dirty.origin.y)),
-        all);
+void NSWindow::displayIfNeeded() {
+  ensureBacking();
+  if (!needsDisplay_ || !contentView_) return;
+  needsDisplay_ = false;
+  NSRect all = NSMakeRect(0, 0, backingImage_->pixelsWide(), backingImage_->pixelsHigh());
+  NSRect dirty = NSZeroRect;
+  collectDirty(contentView_.get(), all, dirty);
+  // Cleared before drawing, so that a view asking for display while it
+  // draws is painted in the next pass.
+  clearDirty(contentView_.get());
+  if (NSIsEmptyRect(dirty)) return;
+  // Whole pixels, so that the screen copy covers every touched pixel.
+  NSRect pixels = NSIntersectionRect(NSMakeRect(std::floor(dirty.origin.x), std::floor(dirty.origin.y),
+                                                std::ceil(NSMaxX(dirty)) - std::floor(dirty.origin.x),
+                                                std::ceil(NSMaxY(dirty)) - std::floor(dirty.origin.y)),
+                                     all);
 
-    cairo_t* cr = cairo_create(backingImage_->surface());
-    cairo_translate(cr, 0, all.size.height);
-    cairo_scale(cr, 1, -1);
-    cairo_rectangle(cr, pixels.origin.x, pixels.origin.y, pixels.size.width, pixels.size.height);
-    cairo_clip(cr);
-    auto context = std::make_shared<NSGraphicsContext>(cr);
-    cairo_destroy(cr);
-    {
-        NSGraphicsContextScope scope(context);
-        if (!contentView_->isOpaque()) {
-            context->saveState();
-            background_->setFill();
-            NSRectFill(pixels);
-            context->restoreState();
-        }
-        contentView_->renderRect(*context, contentView_->rectFromSuperview(dirty));
+  cairo_t* cr = cairo_create(backingImage_->surface());
+  cairo_translate(cr, 0, all.size.height);
+  cairo_scale(cr, 1, -1);
+  cairo_rectangle(cr, pixels.origin.x, pixels.origin.y, pixels.size.width, pixels.size.height);
+  cairo_clip(cr);
+  auto context = std::make_shared<NSGraphicsContext>(cr);
+  cairo_destroy(cr);
+  {
+    NSGraphicsContextScope scope(context);
+    if (!contentView_->isOpaque()) {
+      context->saveState();
+      background_->setFill();
+      NSRectFill(pixels);
+      context->restoreState();
     }
-    cairo_surface_flush(backingImage_->surface());
-    if (backend_ && visible_)
-        backend_->present(backingImage_->surface(), pixels);
+    contentView_->renderRect(*context, contentView_->rectFromSuperview(dirty));
+  }
+  cairo_surface_flush(backingImage_->surface());
+  if (backend_ && visible_) backend_->present(backingImage_->surface(), pixels);
 }
 
-void NSWindow::display()
-{
-    if (contentView_)
-        contentView_->setNeedsDisplay(true);
-    needsDisplay_ = true;
-    displayIfNeeded();
+void NSWindow::display() {
+  if (contentView_) contentView_->setNeedsDisplay(true);
+  needsDisplay_ = true;
+  displayIfNeeded();
 }
 
-std::shared_ptr<NSBitmapImageRep> NSWindow::backingImage() const
-{
-    const_cast<NSWindow*>(this)->ensureBacking();
-    return backingImage_;
+std::shared_ptr<NSBitmapImageRep> NSWindow::backingImage() const {
+  const_cast<NSWindow*>(this)->ensureBacking();
+  return backingImage_;
 }

@@ -22,4 +22,4 @@ std::string formatFixed(double value, int fractionDigits);
 // The value truncated towards zero and held to the range of int; 0 for NaN.
 int saturatingInt(double value);
 
-}
+}  // namespace kv

@@ -7,4 +7,4 @@ namespace kv {
 bool isValidUTF8(const std::string& text);
 // Replaces bytes that are not UTF-8 by '?', so that text from outside always draws.
 std::string validUTF8(const std::string& text);
-}
+}  // namespace kv

@@ -28,14 +28,12 @@ KVTestGain::KVTestGain(AudioComponentInstance inInstance) : AUEffectBase(inInsta
 
 OSStatus KVTestGain::GetParameterInfo(AudioUnitScope inScope, AudioUnitParameterID inParameterID,
                                       AudioUnitParameterInfo& outParameterInfo) {
-  if (inScope != kAudioUnitScope_Global || inParameterID >= kParameterCount)
-    return kAudioUnitErr_InvalidParameter;
+  if (inScope != kAudioUnitScope_Global || inParameterID >= kParameterCount) return kAudioUnitErr_InvalidParameter;
   const ParameterRow& row = kParameters[inParameterID];
-  outParameterInfo.flags = kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_IsWritable |
-                           kAudioUnitParameterFlag_HasCFNameString;
+  outParameterInfo.flags =
+      kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_IsWritable | kAudioUnitParameterFlag_HasCFNameString;
   outParameterInfo.cfNameString = row.name;
-  CFStringGetCString(row.name, outParameterInfo.name, sizeof outParameterInfo.name,
-                     kCFStringEncodingUTF8);
+  CFStringGetCString(row.name, outParameterInfo.name, sizeof outParameterInfo.name, kCFStringEncodingUTF8);
   outParameterInfo.unit = row.unit;
   outParameterInfo.minValue = row.min;
   outParameterInfo.maxValue = row.max;
@@ -43,20 +41,17 @@ OSStatus KVTestGain::GetParameterInfo(AudioUnitScope inScope, AudioUnitParameter
   return noErr;
 }
 
-OSStatus KVTestGain::GetParameterValueStrings(AudioUnitScope inScope,
-                                              AudioUnitParameterID inParameterID,
+OSStatus KVTestGain::GetParameterValueStrings(AudioUnitScope inScope, AudioUnitParameterID inParameterID,
                                               CFArrayRef* outStrings) {
-  if (inScope != kAudioUnitScope_Global || inParameterID != kKVTestGainParam_Mode)
-    return kAudioUnitErr_InvalidProperty;
+  if (inScope != kAudioUnitScope_Global || inParameterID != kKVTestGainParam_Mode) return kAudioUnitErr_InvalidProperty;
   if (outStrings == nullptr) return noErr;
   const void* strings[] = {CFSTR("Normal"), CFSTR("Invert"), CFSTR("Mute")};
   *outStrings = CFArrayCreate(nullptr, strings, 3, &kCFTypeArrayCallBacks);
   return noErr;
 }
 
-OSStatus KVTestGain::GetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScope inScope,
-                                     AudioUnitElement inElement, UInt32& outDataSize,
-                                     Boolean& outWritable) {
+OSStatus KVTestGain::GetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                                     UInt32& outDataSize, Boolean& outWritable) {
   if (inScope == kAudioUnitScope_Global && inID == kKVTestGainProperty_Label) {
     outDataSize = kKVTestGainLabelSize;
     outWritable = true;
@@ -70,8 +65,8 @@ OSStatus KVTestGain::GetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScope in
   return AUEffectBase::GetPropertyInfo(inID, inScope, inElement, outDataSize, outWritable);
 }
 
-OSStatus KVTestGain::GetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
-                                 AudioUnitElement inElement, void* outData) {
+OSStatus KVTestGain::GetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                                 void* outData) {
   if (inScope == kAudioUnitScope_Global && inID == kKVTestGainProperty_Label) {
     std::memcpy(outData, mLabel, kKVTestGainLabelSize);
     return noErr;
@@ -84,9 +79,8 @@ OSStatus KVTestGain::GetProperty(AudioUnitPropertyID inID, AudioUnitScope inScop
   return AUEffectBase::GetProperty(inID, inScope, inElement, outData);
 }
 
-OSStatus KVTestGain::SetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
-                                 AudioUnitElement inElement, const void* inData,
-                                 UInt32 inDataSize) {
+OSStatus KVTestGain::SetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                                 const void* inData, UInt32 inDataSize) {
   if (inScope == kAudioUnitScope_Global && inID == kKVTestGainProperty_Label) {
     if (inDataSize < kKVTestGainLabelSize) return kAudioUnitErr_InvalidPropertyValue;
     std::memcpy(mLabel, inData, kKVTestGainLabelSize);
@@ -100,8 +94,7 @@ UInt32 KVTestGain::SupportedNumChannels(const AUChannelInfo** outInfo) {
   return 2;
 }
 
-OSStatus KVTestGain::ProcessBufferLists(AudioUnitRenderActionFlags& ioActionFlags,
-                                        const AudioBufferList& inBuffer,
+OSStatus KVTestGain::ProcessBufferLists(AudioUnitRenderActionFlags& ioActionFlags, const AudioBufferList& inBuffer,
                                         AudioBufferList& outBuffer, UInt32 inFramesToProcess) {
   Float64 beat = 0.0;
   Float64 tempo = 0.0;

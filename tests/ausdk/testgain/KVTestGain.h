@@ -13,10 +13,7 @@
 #include "AUEffectBase.h"
 
 enum : AudioUnitParameterID { kKVTestGainParam_Gain = 0, kKVTestGainParam_Mode = 1 };
-enum : AudioUnitPropertyID {
-  kKVTestGainProperty_Label = 64000,
-  kKVTestGainProperty_HostTempo = 64001
-};
+enum : AudioUnitPropertyID { kKVTestGainProperty_Label = 64000, kKVTestGainProperty_HostTempo = 64001 };
 constexpr UInt32 kKVTestGainLabelSize = 32;
 
 class KVTestGain : public AUEffectBase {
@@ -28,18 +25,16 @@ class KVTestGain : public AUEffectBase {
                             AudioUnitParameterInfo& outParameterInfo) override;
   OSStatus GetParameterValueStrings(AudioUnitScope inScope, AudioUnitParameterID inParameterID,
                                     CFArrayRef* outStrings) override;
-  OSStatus GetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScope inScope,
-                           AudioUnitElement inElement, UInt32& outDataSize,
-                           Boolean& outWritable) override;
-  OSStatus GetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
-                       AudioUnitElement inElement, void* outData) override;
-  OSStatus SetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope,
-                       AudioUnitElement inElement, const void* inData, UInt32 inDataSize) override;
+  OSStatus GetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                           UInt32& outDataSize, Boolean& outWritable) override;
+  OSStatus GetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
+                       void* outData) override;
+  OSStatus SetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement, const void* inData,
+                       UInt32 inDataSize) override;
   bool SupportsTail() override { return true; }
   UInt32 SupportedNumChannels(const AUChannelInfo** outInfo) override;
-  OSStatus ProcessBufferLists(AudioUnitRenderActionFlags& ioActionFlags,
-                              const AudioBufferList& inBuffer, AudioBufferList& outBuffer,
-                              UInt32 inFramesToProcess) override;
+  OSStatus ProcessBufferLists(AudioUnitRenderActionFlags& ioActionFlags, const AudioBufferList& inBuffer,
+                              AudioBufferList& outBuffer, UInt32 inFramesToProcess) override;
 
  private:
   char mLabel[kKVTestGainLabelSize] = {};

@@ -17,87 +17,80 @@
 #include <type_traits>
 
 class NSClassRegistry {
-public:
-    struct Outlet {
-        std::function<bool(const NSObject* value)> accepts;
-        std::function<void(NSObject& self, NSObject* value)> set;
-    };
-    struct Entry {
-        std::string superclass;
-        // Views get their frame; windows their content rectangle and style.
-        std::function<std::shared_ptr<NSObject>(NSRect frame, NSUInteger styleMask)> create;
-        std::function<bool(const NSObject*)> isInstance;
-        std::map<std::string, Outlet> outlets;
-        std::map<std::string, SEL> actions;
-    };
+ public:
+  struct Outlet {
+    std::function<bool(const NSObject* value)> accepts;
+    std::function<void(NSObject& self, NSObject* value)> set;
+  };
+  struct Entry {
+    std::string superclass;
+    // Views get their frame; windows their content rectangle and style.
+    std::function<std::shared_ptr<NSObject>(NSRect frame, NSUInteger styleMask)> create;
+    std::function<bool(const NSObject*)> isInstance;
+    std::map<std::string, Outlet> outlets;
+    std::map<std::string, SEL> actions;
+  };
 
-    template <class T>
-    class Builder {
-    public:
-        explicit Builder(Entry& entry) : entry_(entry) {}
-        // Members of T or of one of its base classes.
-        template <class V, class C>
-            requires std::is_base_of_v<C, T>
-        Builder& outlet(const std::string& name, V* C::*member)
-        {
-            entry_.outlets[name] = {[](const NSObject* v) { return !v || dynamic_cast<const V*>(v); },
-                                    [member](NSObject& self, NSObject* v) {
-                                        static_cast<C&>(static_cast<T&>(self)).*member = dynamic_cast<V*>(v);
-                                    }};
-            return *this;
-        }
-        template <class V, class C>
-            requires std::is_base_of_v<C, T>
-        Builder& outlet(const std::string& name, std::shared_ptr<V> C::*member)
-        {
-            entry_.outlets[name] = {[](const NSObject* v) { return !v || dynamic_cast<const V*>(v); },
-                                    [member](NSObject& self, NSObject* v) {
-                                        static_cast<C&>(static_cast<T&>(self)).*member = NSRetain(dynamic_cast<V*>(v));
-                                    }};
-            return *this;
-        }
-        template <class A, class C>
-            requires std::is_base_of_v<C, T>
-        Builder& action(const std::string& name, void (C::*method)(A*))
-        {
-            entry_.actions[name] = SEL(static_cast<void (T::*)(A*)>(method));
-            return *this;
-        }
-
-    private:
-        Entry& entry_;
-    };
-
-    // Registers (or replaces) a class. T needs a constructor from NSRect when
-    // it is a view, from (NSRect, style mask, backing, defer) when it is a
-    // window, and a default constructor otherwise.
-    template <class T>
-    Builder<T> add(const std::string& name, const std::string& superclass = {})
-    {
-        Entry& entry = entries_[name];
-        entry = Entry{};
-        entry.superclass = superclass;
-        entry.isInstance = [](const NSObject* o) { return dynamic_cast<const T*>(o) != nullptr; };
-        entry.create = [](NSRect frame, NSUInteger style) -> std::shared_ptr<NSObject> {
-            if constexpr (std::is_base_of_v<NSWindow, T>)
-                return std::make_shared<T>(frame, style, NSBackingStoreBuffered, false);
-            else if constexpr (std::is_base_of_v<NSView, T>)
-                return std::make_shared<T>(frame);
-            else
-                return std::make_shared<T>();
-        };
-        return Builder<T>(entry);
+  template <class T>
+  class Builder {
+   public:
+    explicit Builder(Entry& entry) : entry_(entry) {}
+    // Members of T or of one of its base classes.
+    template <class V, class C>
+    requires std::is_base_of_v<C, T> Builder& outlet(const std::string& name, V* C::*member) {
+      entry_.outlets[name] = {[](const NSObject* v) { return !v || dynamic_cast<const V*>(v); },
+                              [member](NSObject& self, NSObject* v) {
+                                static_cast<C&>(static_cast<T&>(self)).*member = dynamic_cast<V*>(v);
+                              }};
+      return *this;
+    }
+    template <class V, class C>
+    requires std::is_base_of_v<C, T> Builder& outlet(const std::string& name, std::shared_ptr<V> C::*member) {
+      entry_.outlets[name] = {[](const NSObject* v) { return !v || dynamic_cast<const V*>(v); },
+                              [member](NSObject& self, NSObject* v) {
+                                static_cast<C&>(static_cast<T&>(self)).*member = NSRetain(dynamic_cast<V*>(v));
+                              }};
+      return *this;
+    }
+    template <class A, class C>
+    requires std::is_base_of_v<C, T> Builder& action(const std::string& name, void (C::*method)(A*)) {
+      entry_.actions[name] = SEL(static_cast<void (T::*)(A*)>(method));
+      return *this;
     }
 
-    // The entry of a class here or among the standard classes; null if unknown.
-    const Entry* find(const std::string& name) const;
-    // The outlet or action of a class or its superclasses; null if none.
-    const Outlet* findOutlet(const std::string& className, const std::string& outlet) const;
-    const SEL* findAction(const std::string& className, const std::string& action) const;
-    // The standard classes (NSView, NSTextField, NSButton, ...).
-    static NSClassRegistry& standard();
-    Entry& entry(const std::string& name) { return entries_[name]; }
+   private:
+    Entry& entry_;
+  };
 
-private:
-    std::map<std::string, Entry> entries_;
+  // Registers (or replaces) a class. T needs a constructor from NSRect when
+  // it is a view, from (NSRect, style mask, backing, defer) when it is a
+  // window, and a default constructor otherwise.
+  template <class T>
+  Builder<T> add(const std::string& name, const std::string& superclass = {}) {
+    Entry& entry = entries_[name];
+    entry = Entry{};
+    entry.superclass = superclass;
+    entry.isInstance = [](const NSObject* o) { return dynamic_cast<const T*>(o) != nullptr; };
+    entry.create = [](NSRect frame, NSUInteger style) -> std::shared_ptr<NSObject> {
+      if constexpr (std::is_base_of_v<NSWindow, T>)
+        return std::make_shared<T>(frame, style, NSBackingStoreBuffered, false);
+      else if constexpr (std::is_base_of_v<NSView, T>)
+        return std::make_shared<T>(frame);
+      else
+        return std::make_shared<T>();
+    };
+    return Builder<T>(entry);
+  }
+
+  // The entry of a class here or among the standard classes; null if unknown.
+  const Entry* find(const std::string& name) const;
+  // The outlet or action of a class or its superclasses; null if none.
+  const Outlet* findOutlet(const std::string& className, const std::string& outlet) const;
+  const SEL* findAction(const std::string& className, const std::string& action) const;
+  // The standard classes (NSView, NSTextField, NSButton, ...).
+  static NSClassRegistry& standard();
+  Entry& entry(const std::string& name) { return entries_[name]; }
+
+ private:
+  std::map<std::string, Entry> entries_;
 };

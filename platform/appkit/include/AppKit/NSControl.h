@@ -9,48 +9,48 @@
 class NSFont;
 
 class NSControl : public NSView {
-public:
-    explicit NSControl(NSRect frame = NSZeroRect);
+ public:
+  explicit NSControl(NSRect frame = NSZeroRect);
 
-    NSObject* target() const { return target_.get(); }
-    void setTarget(NSObject* target) { target_ = NSRetain(target); }
-    const SEL& action() const { return action_; }
-    void setAction(SEL action) { action_ = std::move(action); }
-    // Performs the action on the target with this control as sender.
-    bool sendAction();
+  NSObject* target() const { return target_.get(); }
+  void setTarget(NSObject* target) { target_ = NSRetain(target); }
+  const SEL& action() const { return action_; }
+  void setAction(SEL action) { action_ = std::move(action); }
+  // Performs the action on the target with this control as sender.
+  bool sendAction();
 
-    bool isEnabled() const { return enabled_; }
-    virtual void setEnabled(bool enabled);
+  bool isEnabled() const { return enabled_; }
+  virtual void setEnabled(bool enabled);
 
-    NSFormatter* formatter() const { return formatter_.get(); }
-    void setFormatter(std::shared_ptr<NSFormatter> formatter);
+  NSFormatter* formatter() const { return formatter_.get(); }
+  void setFormatter(std::shared_ptr<NSFormatter> formatter);
 
-    NSObject* objectValue() const { return value_.get(); }
-    virtual void setObjectValue(std::shared_ptr<NSObject> value);
-    virtual std::string stringValue() const;
-    virtual double doubleValue() const;
-    float floatValue() const { return static_cast<float>(doubleValue()); }
-    int intValue() const;
-    virtual void setStringValue(const std::string& text);
-    void setFloatValue(float v);
-    void setDoubleValue(double v);
-    void setIntValue(int v);
+  NSObject* objectValue() const { return value_.get(); }
+  virtual void setObjectValue(std::shared_ptr<NSObject> value);
+  virtual std::string stringValue() const;
+  virtual double doubleValue() const;
+  float floatValue() const { return static_cast<float>(doubleValue()); }
+  int intValue() const;
+  virtual void setStringValue(const std::string& text);
+  void setFloatValue(float v);
+  void setDoubleValue(double v);
+  void setIntValue(int v);
 
-    std::shared_ptr<NSFont> font() const { return font_; }
-    void setFont(std::shared_ptr<NSFont> font);
-    NSTextAlignment alignment() const { return alignment_; }
-    void setAlignment(NSTextAlignment alignment);
+  std::shared_ptr<NSFont> font() const { return font_; }
+  void setFont(std::shared_ptr<NSFont> font);
+  NSTextAlignment alignment() const { return alignment_; }
+  void setAlignment(NSTextAlignment alignment);
 
-    bool acceptsFirstResponder() const override { return enabled_; }
+  bool acceptsFirstResponder() const override { return enabled_; }
 
-protected:
-    std::shared_ptr<NSObject> value_;
+ protected:
+  std::shared_ptr<NSObject> value_;
 
-private:
-    std::shared_ptr<NSObject> target_;
-    SEL action_;
-    bool enabled_ = true;
-    std::shared_ptr<NSFormatter> formatter_;
-    std::shared_ptr<NSFont> font_;
-    NSTextAlignment alignment_ = NSNaturalTextAlignment;
+ private:
+  std::shared_ptr<NSObject> target_;
+  SEL action_;
+  bool enabled_ = true;
+  std::shared_ptr<NSFormatter> formatter_;
+  std::shared_ptr<NSFont> font_;
+  NSTextAlignment alignment_ = NSNaturalTextAlignment;
 };

@@ -3,8 +3,8 @@
 #include <Foundation/NSObject.h>
 
 class NSCursor : public NSObject {
-public:
-    static void hide();
-    static void unhide();
-    static bool isHidden();
+ public:
+  static void hide();
+  static void unhide();
+  static bool isHidden();
 };

@@ -5,12 +5,12 @@
 class NSImage;
 
 class NSImageView : public NSView {
-public:
-    using NSView::NSView;
-    std::shared_ptr<NSImage> image() const { return image_; }
-    void setImage(std::shared_ptr<NSImage> image);
-    void drawRect(NSRect dirtyRect) override;
+ public:
+  using NSView::NSView;
+  std::shared_ptr<NSImage> image() const { return image_; }
+  void setImage(std::shared_ptr<NSImage> image);
+  void drawRect(NSRect dirtyRect) override;
 
-private:
-    std::shared_ptr<NSImage> image_;
+ private:
+  std::shared_ptr<NSImage> image_;
 };

@@ -38,13 +38,13 @@
 #include <vector>
 
 class NSNib {
-public:
-    // Loads JSON text as if it were an interface file of the bundle.
-    static bool instantiate(const std::string& text, NSBundle& bundle, NSObject* owner,
-                            std::vector<std::shared_ptr<NSObject>>* topLevelObjects);
-    // Why the last load on this thread failed.
-    static const std::string& lastError();
+ public:
+  // Loads JSON text as if it were an interface file of the bundle.
+  static bool instantiate(const std::string& text, NSBundle& bundle, NSObject* owner,
+                          std::vector<std::shared_ptr<NSObject>>* topLevelObjects);
+  // Why the last load on this thread failed.
+  static const std::string& lastError();
 
-    // Interface files larger than this are refused.
-    static constexpr size_t kMaxFileSize = 4u << 20;
+  // Interface files larger than this are refused.
+  static constexpr size_t kMaxFileSize = 4u << 20;
 };

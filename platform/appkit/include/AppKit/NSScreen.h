@@ -4,12 +4,12 @@
 #include <Foundation/NSObject.h>
 
 class NSScreen : public NSObject {
-public:
-    explicit NSScreen(NSRect frame) : frame_(frame) {}
-    static std::shared_ptr<NSScreen> mainScreen();
-    NSRect frame() const { return frame_; }
-    NSRect visibleFrame() const { return frame_; }
+ public:
+  explicit NSScreen(NSRect frame) : frame_(frame) {}
+  static std::shared_ptr<NSScreen> mainScreen();
+  NSRect frame() const { return frame_; }
+  NSRect visibleFrame() const { return frame_; }
 
-private:
-    NSRect frame_;
+ private:
+  NSRect frame_;
 };

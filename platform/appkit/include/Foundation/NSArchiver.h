@@ -10,16 +10,16 @@
 #include <Foundation/NSObject.h>
 
 class NSArchiver {
-public:
-    // nil when the object holds something other than the five classes, or
-    // nests deeper than kMaxDepth.
-    static std::shared_ptr<NSData> archivedDataWithRootObject(const NSObject* root);
-    static constexpr int kMaxDepth = 32;
-    static constexpr uint8_t kVersion = 1;
+ public:
+  // nil when the object holds something other than the five classes, or
+  // nests deeper than kMaxDepth.
+  static std::shared_ptr<NSData> archivedDataWithRootObject(const NSObject* root);
+  static constexpr int kMaxDepth = 32;
+  static constexpr uint8_t kVersion = 1;
 };
 
 class NSUnarchiver {
-public:
-    static std::shared_ptr<NSObject> unarchiveObjectWithData(const NSData* data);
-    static std::shared_ptr<NSObject> unarchiveObjectWithBytes(const uint8_t* bytes, size_t length);
+ public:
+  static std::shared_ptr<NSObject> unarchiveObjectWithData(const NSData* data);
+  static std::shared_ptr<NSObject> unarchiveObjectWithBytes(const uint8_t* bytes, size_t length);
 };

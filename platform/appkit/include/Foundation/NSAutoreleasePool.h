@@ -5,18 +5,18 @@
 #include <vector>
 
 class NSAutoreleasePool {
-public:
-    NSAutoreleasePool();
-    ~NSAutoreleasePool();
-    NSAutoreleasePool(const NSAutoreleasePool&) = delete;
-    NSAutoreleasePool& operator=(const NSAutoreleasePool&) = delete;
+ public:
+  NSAutoreleasePool();
+  ~NSAutoreleasePool();
+  NSAutoreleasePool(const NSAutoreleasePool&) = delete;
+  NSAutoreleasePool& operator=(const NSAutoreleasePool&) = delete;
 
-    void drain();
-    static void addObject(std::shared_ptr<NSObject> object);
-    // Drains the thread's outermost pool, which the run loop owns.
-    static void drainThreadPool();
+  void drain();
+  static void addObject(std::shared_ptr<NSObject> object);
+  // Drains the thread's outermost pool, which the run loop owns.
+  static void drainThreadPool();
 
-private:
-    std::vector<std::shared_ptr<NSObject>> objects_;
-    NSAutoreleasePool* outer_;
+ private:
+  std::vector<std::shared_ptr<NSObject>> objects_;
+  NSAutoreleasePool* outer_;
 };

@@ -6,21 +6,21 @@
 #include <string>
 
 class QCView : public NSView {
-public:
-    using NSView::NSView;
-    // False: compositions cannot be loaded here.
-    bool loadCompositionFromFile(const std::string& path);
-    bool setValueForInputKey(std::shared_ptr<NSObject> value, const std::string& key);
-    NSObject* valueForInputKey(const std::string& key) const;
-    // False without a loaded composition.
-    bool startRendering();
-    void stopRendering() { rendering_ = false; }
-    bool isRendering() const { return rendering_; }
-    bool isOpaque() const override { return true; }
-    void drawRect(NSRect dirtyRect) override;
+ public:
+  using NSView::NSView;
+  // False: compositions cannot be loaded here.
+  bool loadCompositionFromFile(const std::string& path);
+  bool setValueForInputKey(std::shared_ptr<NSObject> value, const std::string& key);
+  NSObject* valueForInputKey(const std::string& key) const;
+  // False without a loaded composition.
+  bool startRendering();
+  void stopRendering() { rendering_ = false; }
+  bool isRendering() const { return rendering_; }
+  bool isOpaque() const override { return true; }
+  void drawRect(NSRect dirtyRect) override;
 
-private:
-    bool loaded_ = false;
-    bool rendering_ = false;
-    std::map<std::string, std::shared_ptr<NSObject>> inputs_;
+ private:
+  bool loaded_ = false;
+  bool rendering_ = false;
+  std::map<std::string, std::shared_ptr<NSObject>> inputs_;
 };

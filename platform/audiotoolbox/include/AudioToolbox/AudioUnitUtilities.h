@@ -39,9 +39,8 @@ typedef AUParameterListenerRef AUEventListenerRef;
 
 // inObject is the object named when the event type was added; the value is
 // the parameter's value at delivery (0 for property events).
-typedef void (*AUEventListenerProc)(void* inCallbackRefCon, void* inObject,
-                                    const AudioUnitEvent* inEvent, UInt64 inEventHostTime,
-                                    AudioUnitParameterValue inParameterValue);
+typedef void (*AUEventListenerProc)(void* inCallbackRefCon, void* inObject, const AudioUnitEvent* inEvent,
+                                    UInt64 inEventHostTime, AudioUnitParameterValue inParameterValue);
 
 AU_EXTERN_C_BEGIN
 
@@ -50,10 +49,9 @@ AU_EXTERN_C_BEGIN
 // reach the callback once, in the order of their first posting, at most one
 // interval after that posting (at once when the interval is 0). The
 // granularity is accepted for compatibility; delivery is per interval.
-AU_API OSStatus AUEventListenerCreate(AUEventListenerProc inProc, void* inUserData,
-                                      CFRunLoopRef inRunLoop, CFStringRef inRunLoopMode,
-                                      Float32 inNotificationInterval, Float32 inValueChangeGranularity,
-                                      AUEventListenerRef* outListener);
+AU_API OSStatus AUEventListenerCreate(AUEventListenerProc inProc, void* inUserData, CFRunLoopRef inRunLoop,
+                                      CFStringRef inRunLoopMode, Float32 inNotificationInterval,
+                                      Float32 inValueChangeGranularity, AUEventListenerRef* outListener);
 
 // Subscribes the listener, for inObject, to one event address. A property
 // address is watched through the unit's property listeners, so every
@@ -74,10 +72,9 @@ AU_API OSStatus AUEventListenerNotify(AUEventListenerRef inSendingListener, void
 // Sets the parameter, then posts its value-change event as
 // AUParameterListenerNotify does.
 AU_API OSStatus AUParameterSet(AUParameterListenerRef inSendingListener, void* inSendingObject,
-                               const AudioUnitParameter* inParameter,
-                               AudioUnitParameterValue inValue, UInt32 inBufferOffsetInFrames);
-AU_API OSStatus AUParameterListenerNotify(AUParameterListenerRef inSendingListener,
-                                          void* inSendingObject,
+                               const AudioUnitParameter* inParameter, AudioUnitParameterValue inValue,
+                               UInt32 inBufferOffsetInFrames);
+AU_API OSStatus AUParameterListenerNotify(AUParameterListenerRef inSendingListener, void* inSendingObject,
                                           const AudioUnitParameter* inParameter);
 
 // Disposes of the listener; call it on the listener's run loop thread (also

@@ -13,14 +13,14 @@ typedef UInt32 AudioUnitParameterID;
 typedef Float32 AudioUnitParameterValue;
 
 enum {
-  kAudioUnitType_Output = 0x61756F75,        // 'auou'
-  kAudioUnitType_MusicDevice = 0x61756D75,   // 'aumu'
-  kAudioUnitType_MusicEffect = 0x61756D66,   // 'aumf'
+  kAudioUnitType_Output = 0x61756F75,           // 'auou'
+  kAudioUnitType_MusicDevice = 0x61756D75,      // 'aumu'
+  kAudioUnitType_MusicEffect = 0x61756D66,      // 'aumf'
   kAudioUnitType_FormatConverter = 0x61756663,  // 'aufc'
-  kAudioUnitType_Effect = 0x61756678,        // 'aufx'
-  kAudioUnitType_Mixer = 0x61756D78,         // 'aumx'
-  kAudioUnitType_Panner = 0x6175706E,        // 'aupn'
-  kAudioUnitType_Generator = 0x6175676E      // 'augn'
+  kAudioUnitType_Effect = 0x61756678,           // 'aufx'
+  kAudioUnitType_Mixer = 0x61756D78,            // 'aumx'
+  kAudioUnitType_Panner = 0x6175706E,           // 'aupn'
+  kAudioUnitType_Generator = 0x6175676E         // 'augn'
 };
 
 typedef UInt32 AudioUnitRenderActionFlags;
@@ -59,12 +59,11 @@ enum {
 };
 
 typedef OSStatus (*AURenderCallback)(void* inRefCon, AudioUnitRenderActionFlags* ioActionFlags,
-                                     const AudioTimeStamp* inTimeStamp, UInt32 inBusNumber,
-                                     UInt32 inNumberFrames, AudioBufferList* ioData);
+                                     const AudioTimeStamp* inTimeStamp, UInt32 inBusNumber, UInt32 inNumberFrames,
+                                     AudioBufferList* ioData);
 
-typedef void (*AudioUnitPropertyListenerProc)(void* inRefCon, AudioUnit inUnit,
-                                              AudioUnitPropertyID inID, AudioUnitScope inScope,
-                                              AudioUnitElement inElement);
+typedef void (*AudioUnitPropertyListenerProc)(void* inRefCon, AudioUnit inUnit, AudioUnitPropertyID inID,
+                                              AudioUnitScope inScope, AudioUnitElement inElement);
 
 // Selectors of the methods an instance's Lookup answers.
 enum {
@@ -90,30 +89,23 @@ enum {
 // pointer the component's factory returned.
 typedef OSStatus (*AudioUnitInitializeProc)(void* self);
 typedef OSStatus (*AudioUnitUninitializeProc)(void* self);
-typedef OSStatus (*AudioUnitGetPropertyInfoProc)(void* self, AudioUnitPropertyID inID,
-                                                 AudioUnitScope inScope, AudioUnitElement inElement,
-                                                 UInt32* outDataSize, Boolean* outWritable);
-typedef OSStatus (*AudioUnitGetPropertyProc)(void* self, AudioUnitPropertyID inID,
-                                             AudioUnitScope inScope, AudioUnitElement inElement,
-                                             void* outData, UInt32* ioDataSize);
-typedef OSStatus (*AudioUnitSetPropertyProc)(void* self, AudioUnitPropertyID inID,
-                                             AudioUnitScope inScope, AudioUnitElement inElement,
-                                             const void* inData, UInt32 inDataSize);
-typedef OSStatus (*AudioUnitGetParameterProc)(void* self, AudioUnitParameterID inID,
-                                              AudioUnitScope inScope, AudioUnitElement inElement,
-                                              AudioUnitParameterValue* outValue);
-typedef OSStatus (*AudioUnitSetParameterProc)(void* self, AudioUnitParameterID inID,
-                                              AudioUnitScope inScope, AudioUnitElement inElement,
-                                              AudioUnitParameterValue inValue,
+typedef OSStatus (*AudioUnitGetPropertyInfoProc)(void* self, AudioUnitPropertyID inID, AudioUnitScope inScope,
+                                                 AudioUnitElement inElement, UInt32* outDataSize, Boolean* outWritable);
+typedef OSStatus (*AudioUnitGetPropertyProc)(void* self, AudioUnitPropertyID inID, AudioUnitScope inScope,
+                                             AudioUnitElement inElement, void* outData, UInt32* ioDataSize);
+typedef OSStatus (*AudioUnitSetPropertyProc)(void* self, AudioUnitPropertyID inID, AudioUnitScope inScope,
+                                             AudioUnitElement inElement, const void* inData, UInt32 inDataSize);
+typedef OSStatus (*AudioUnitGetParameterProc)(void* self, AudioUnitParameterID inID, AudioUnitScope inScope,
+                                              AudioUnitElement inElement, AudioUnitParameterValue* outValue);
+typedef OSStatus (*AudioUnitSetParameterProc)(void* self, AudioUnitParameterID inID, AudioUnitScope inScope,
+                                              AudioUnitElement inElement, AudioUnitParameterValue inValue,
                                               UInt32 inBufferOffsetInFrames);
-typedef OSStatus (*AudioUnitResetProc)(void* self, AudioUnitScope inScope,
-                                       AudioUnitElement inElement);
+typedef OSStatus (*AudioUnitResetProc)(void* self, AudioUnitScope inScope, AudioUnitElement inElement);
 typedef OSStatus (*AudioUnitAddPropertyListenerProc)(void* self, AudioUnitPropertyID inID,
-                                                     AudioUnitPropertyListenerProc inProc,
-                                                     void* inProcUserData);
-typedef OSStatus (*AudioUnitRemovePropertyListenerWithUserDataProc)(
-    void* self, AudioUnitPropertyID inID, AudioUnitPropertyListenerProc inProc,
-    void* inProcUserData);
+                                                     AudioUnitPropertyListenerProc inProc, void* inProcUserData);
+typedef OSStatus (*AudioUnitRemovePropertyListenerWithUserDataProc)(void* self, AudioUnitPropertyID inID,
+                                                                    AudioUnitPropertyListenerProc inProc,
+                                                                    void* inProcUserData);
 typedef OSStatus (*AudioUnitRenderProc)(void* self, AudioUnitRenderActionFlags* ioActionFlags,
                                         const AudioTimeStamp* inTimeStamp, UInt32 inOutputBusNumber,
                                         UInt32 inNumberFrames, AudioBufferList* ioData);
@@ -122,43 +114,34 @@ AU_EXTERN_C_BEGIN
 
 AU_API OSStatus AudioUnitInitialize(AudioUnit inUnit);
 AU_API OSStatus AudioUnitUninitialize(AudioUnit inUnit);
-AU_API OSStatus AudioUnitReset(AudioUnit inUnit, AudioUnitScope inScope,
-                               AudioUnitElement inElement);
+AU_API OSStatus AudioUnitReset(AudioUnit inUnit, AudioUnitScope inScope, AudioUnitElement inElement);
 
 // ioData's buffers are processed in place; a NULL mData is given the unit's
 // own buffer for the call.
 AU_API OSStatus AudioUnitRender(AudioUnit inUnit, AudioUnitRenderActionFlags* ioActionFlags,
-                                const AudioTimeStamp* inTimeStamp, UInt32 inOutputBusNumber,
-                                UInt32 inNumberFrames, AudioBufferList* ioData);
+                                const AudioTimeStamp* inTimeStamp, UInt32 inOutputBusNumber, UInt32 inNumberFrames,
+                                AudioBufferList* ioData);
 
-AU_API OSStatus AudioUnitGetPropertyInfo(AudioUnit inUnit, AudioUnitPropertyID inID,
-                                         AudioUnitScope inScope, AudioUnitElement inElement,
-                                         UInt32* outDataSize, Boolean* outWritable);
+AU_API OSStatus AudioUnitGetPropertyInfo(AudioUnit inUnit, AudioUnitPropertyID inID, AudioUnitScope inScope,
+                                         AudioUnitElement inElement, UInt32* outDataSize, Boolean* outWritable);
 // *ioDataSize holds the buffer's size on entry and the value's size on
 // return; a buffer smaller than the value is refused with kAudio_ParamError.
 // A NULL outData asks for the size only.
-AU_API OSStatus AudioUnitGetProperty(AudioUnit inUnit, AudioUnitPropertyID inID,
-                                     AudioUnitScope inScope, AudioUnitElement inElement,
-                                     void* outData, UInt32* ioDataSize);
+AU_API OSStatus AudioUnitGetProperty(AudioUnit inUnit, AudioUnitPropertyID inID, AudioUnitScope inScope,
+                                     AudioUnitElement inElement, void* outData, UInt32* ioDataSize);
 // After a successful set the unit calls the property's listeners.
-AU_API OSStatus AudioUnitSetProperty(AudioUnit inUnit, AudioUnitPropertyID inID,
-                                     AudioUnitScope inScope, AudioUnitElement inElement,
-                                     const void* inData, UInt32 inDataSize);
+AU_API OSStatus AudioUnitSetProperty(AudioUnit inUnit, AudioUnitPropertyID inID, AudioUnitScope inScope,
+                                     AudioUnitElement inElement, const void* inData, UInt32 inDataSize);
 
-AU_API OSStatus AudioUnitGetParameter(AudioUnit inUnit, AudioUnitParameterID inID,
-                                      AudioUnitScope inScope, AudioUnitElement inElement,
-                                      AudioUnitParameterValue* outValue);
-AU_API OSStatus AudioUnitSetParameter(AudioUnit inUnit, AudioUnitParameterID inID,
-                                      AudioUnitScope inScope, AudioUnitElement inElement,
-                                      AudioUnitParameterValue inValue,
+AU_API OSStatus AudioUnitGetParameter(AudioUnit inUnit, AudioUnitParameterID inID, AudioUnitScope inScope,
+                                      AudioUnitElement inElement, AudioUnitParameterValue* outValue);
+AU_API OSStatus AudioUnitSetParameter(AudioUnit inUnit, AudioUnitParameterID inID, AudioUnitScope inScope,
+                                      AudioUnitElement inElement, AudioUnitParameterValue inValue,
                                       UInt32 inBufferOffsetInFrames);
 
 AU_API OSStatus AudioUnitAddPropertyListener(AudioUnit inUnit, AudioUnitPropertyID inID,
-                                             AudioUnitPropertyListenerProc inProc,
-                                             void* inProcUserData);
-AU_API OSStatus AudioUnitRemovePropertyListenerWithUserData(AudioUnit inUnit,
-                                                            AudioUnitPropertyID inID,
-                                                            AudioUnitPropertyListenerProc inProc,
-                                                            void* inProcUserData);
+                                             AudioUnitPropertyListenerProc inProc, void* inProcUserData);
+AU_API OSStatus AudioUnitRemovePropertyListenerWithUserData(AudioUnit inUnit, AudioUnitPropertyID inID,
+                                                            AudioUnitPropertyListenerProc inProc, void* inProcUserData);
 
 AU_EXTERN_C_END

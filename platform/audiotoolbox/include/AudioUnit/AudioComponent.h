@@ -26,8 +26,7 @@ typedef struct AudioComponentPlugInInterface {
   void* reserved;
 } AudioComponentPlugInInterface;
 
-typedef AudioComponentPlugInInterface* (*AudioComponentFactoryFunction)(
-    const AudioComponentDescription* inDesc);
+typedef AudioComponentPlugInInterface* (*AudioComponentFactoryFunction)(const AudioComponentDescription* inDesc);
 
 enum {
   kAudioComponentErr_InstanceInvalidated = -66749,
@@ -43,23 +42,19 @@ AU_EXTERN_C_BEGIN
 
 // Finds the next registered component after inComponent (NULL: the first)
 // matching inDesc; a zero type, subtype or manufacturer matches anything.
-AU_API AudioComponent AudioComponentFindNext(AudioComponent inComponent,
-                                             const AudioComponentDescription* inDesc);
+AU_API AudioComponent AudioComponentFindNext(AudioComponent inComponent, const AudioComponentDescription* inDesc);
 AU_API UInt32 AudioComponentCount(const AudioComponentDescription* inDesc);
 // The caller releases the name.
 AU_API OSStatus AudioComponentCopyName(AudioComponent inComponent, CFStringRef* outName);
-AU_API OSStatus AudioComponentGetDescription(AudioComponent inComponent,
-                                             AudioComponentDescription* outDesc);
+AU_API OSStatus AudioComponentGetDescription(AudioComponent inComponent, AudioComponentDescription* outDesc);
 AU_API OSStatus AudioComponentGetVersion(AudioComponent inComponent, UInt32* outVersion);
 
-AU_API OSStatus AudioComponentInstanceNew(AudioComponent inComponent,
-                                          AudioComponentInstance* outInstance);
+AU_API OSStatus AudioComponentInstanceNew(AudioComponent inComponent, AudioComponentInstance* outInstance);
 AU_API OSStatus AudioComponentInstanceDispose(AudioComponentInstance inInstance);
 AU_API AudioComponent AudioComponentInstanceGetComponent(AudioComponentInstance inInstance);
 
 // Registers a component whose factory lives in this process.
-AU_API AudioComponent AudioComponentRegister(const AudioComponentDescription* inDesc,
-                                             CFStringRef inName, UInt32 inVersion,
-                                             AudioComponentFactoryFunction inFactory);
+AU_API AudioComponent AudioComponentRegister(const AudioComponentDescription* inDesc, CFStringRef inName,
+                                             UInt32 inVersion, AudioComponentFactoryFunction inFactory);
 
 AU_EXTERN_C_END

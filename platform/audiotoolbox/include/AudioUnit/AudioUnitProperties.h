@@ -136,24 +136,17 @@ typedef struct AudioUnitCocoaViewInfo {
 
 typedef OSStatus (*HostCallback_GetBeatAndTempo)(void* inHostUserData, Float64* outCurrentBeat,
                                                  Float64* outCurrentTempo);
-typedef OSStatus (*HostCallback_GetMusicalTimeLocation)(void* inHostUserData,
-                                                        UInt32* outDeltaSampleOffsetToNextBeat,
-                                                        Float32* outTimeSig_Numerator,
-                                                        UInt32* outTimeSig_Denominator,
+typedef OSStatus (*HostCallback_GetMusicalTimeLocation)(void* inHostUserData, UInt32* outDeltaSampleOffsetToNextBeat,
+                                                        Float32* outTimeSig_Numerator, UInt32* outTimeSig_Denominator,
                                                         Float64* outCurrentMeasureDownBeat);
 typedef OSStatus (*HostCallback_GetTransportState)(void* inHostUserData, Boolean* outIsPlaying,
                                                    Boolean* outTransportStateChanged,
-                                                   Float64* outCurrentSampleInTimeLine,
-                                                   Boolean* outIsCycling,
-                                                   Float64* outCycleStartBeat,
-                                                   Float64* outCycleEndBeat);
+                                                   Float64* outCurrentSampleInTimeLine, Boolean* outIsCycling,
+                                                   Float64* outCycleStartBeat, Float64* outCycleEndBeat);
 typedef OSStatus (*HostCallback_GetTransportState2)(void* inHostUserData, Boolean* outIsPlaying,
-                                                    Boolean* outIsRecording,
-                                                    Boolean* outTransportStateChanged,
-                                                    Float64* outCurrentSampleInTimeLine,
-                                                    Boolean* outIsCycling,
-                                                    Float64* outCycleStartBeat,
-                                                    Float64* outCycleEndBeat);
+                                                    Boolean* outIsRecording, Boolean* outTransportStateChanged,
+                                                    Float64* outCurrentSampleInTimeLine, Boolean* outIsCycling,
+                                                    Float64* outCycleStartBeat, Float64* outCycleEndBeat);
 
 typedef struct HostCallbackInfo {
   void* hostUserData;

@@ -14,12 +14,7 @@
 #define AU_EXTERN_C_END
 #endif
 
-enum {
-  unimpErr = -4,
-  fnfErr = -43,
-  paramErr = -50,
-  memFullErr = -108
-};
+enum { unimpErr = -4, fnfErr = -43, paramErr = -50, memFullErr = -108 };
 
 enum {
   kAudio_UnimplementedError = -4,

@@ -30,8 +30,7 @@ CF_EXPORT CFArrayRef CFArrayCreate(CFAllocatorRef alloc, const void** values, CF
                                    const CFArrayCallBacks* callBacks);
 CF_EXPORT CFMutableArrayRef CFArrayCreateMutable(CFAllocatorRef alloc, CFIndex capacity,
                                                  const CFArrayCallBacks* callBacks);
-CF_EXPORT CFMutableArrayRef CFArrayCreateMutableCopy(CFAllocatorRef alloc, CFIndex capacity,
-                                                     CFArrayRef theArray);
+CF_EXPORT CFMutableArrayRef CFArrayCreateMutableCopy(CFAllocatorRef alloc, CFIndex capacity, CFArrayRef theArray);
 CF_EXPORT CFIndex CFArrayGetCount(CFArrayRef theArray);
 // NULL for an index outside the array.
 CF_EXPORT const void* CFArrayGetValueAtIndex(CFArrayRef theArray, CFIndex idx);

@@ -39,8 +39,8 @@ CF_EXPORT CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef bundle, CFS
 
 // Contents/Resources[/subDirName]/resourceName[.resourceType]; NULL when that
 // file or directory does not exist or a name climbs out with "..".
-CF_EXPORT CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName,
-                                           CFStringRef resourceType, CFStringRef subDirName);
+CF_EXPORT CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName, CFStringRef resourceType,
+                                           CFStringRef subDirName);
 // NULL when the Info.plist names no executable or the file does not exist.
 CF_EXPORT CFURLRef CFBundleCopyExecutableURL(CFBundleRef bundle);
 

@@ -12,8 +12,7 @@ CF_EXPORT CFTypeID CFDataGetTypeID(void);
 // NULL for a negative length or NULL bytes with a positive length.
 CF_EXPORT CFDataRef CFDataCreate(CFAllocatorRef alloc, const UInt8* bytes, CFIndex length);
 CF_EXPORT CFMutableDataRef CFDataCreateMutable(CFAllocatorRef alloc, CFIndex capacity);
-CF_EXPORT CFMutableDataRef CFDataCreateMutableCopy(CFAllocatorRef alloc, CFIndex capacity,
-                                                   CFDataRef theData);
+CF_EXPORT CFMutableDataRef CFDataCreateMutableCopy(CFAllocatorRef alloc, CFIndex capacity, CFDataRef theData);
 CF_EXPORT CFIndex CFDataGetLength(CFDataRef theData);
 CF_EXPORT const UInt8* CFDataGetBytePtr(CFDataRef theData);
 // NULL for immutable data.

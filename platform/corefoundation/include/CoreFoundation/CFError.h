@@ -16,8 +16,7 @@ CF_EXPORT const CFStringRef kCFErrorDescriptionKey;
 
 CF_EXPORT CFTypeID CFErrorGetTypeID(void);
 // userInfo may be NULL; its kCFErrorDescriptionKey string becomes the description.
-CF_EXPORT CFErrorRef CFErrorCreate(CFAllocatorRef alloc, CFErrorDomain domain, CFIndex code,
-                                   CFDictionaryRef userInfo);
+CF_EXPORT CFErrorRef CFErrorCreate(CFAllocatorRef alloc, CFErrorDomain domain, CFIndex code, CFDictionaryRef userInfo);
 CF_EXPORT CFErrorDomain CFErrorGetDomain(CFErrorRef err);
 CF_EXPORT CFIndex CFErrorGetCode(CFErrorRef err);
 CF_EXPORT CFStringRef CFErrorCopyDescription(CFErrorRef err);

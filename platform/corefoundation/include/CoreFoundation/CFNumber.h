@@ -34,8 +34,7 @@ CF_EXPORT Boolean CFBooleanGetValue(CFBooleanRef boolean);
 
 CF_EXPORT CFTypeID CFNumberGetTypeID(void);
 // NULL for an unknown type or a NULL value pointer.
-CF_EXPORT CFNumberRef CFNumberCreate(CFAllocatorRef alloc, CFNumberType theType,
-                                     const void* valuePtr);
+CF_EXPORT CFNumberRef CFNumberCreate(CFAllocatorRef alloc, CFNumberType theType, const void* valuePtr);
 // Stores the value converted to theType; returns false when the conversion
 // loses information (a fraction, a value out of range: then the nearest
 // representable value is stored) or the arguments are unusable.

@@ -10,12 +10,7 @@ typedef struct KVCFRunLoopTimer* CFRunLoopTimerRef;
 typedef CFStringRef CFRunLoopMode;
 
 typedef SInt32 CFRunLoopRunResult;
-enum {
-  kCFRunLoopRunFinished = 1,
-  kCFRunLoopRunStopped = 2,
-  kCFRunLoopRunTimedOut = 3,
-  kCFRunLoopRunHandledSource = 4
-};
+enum { kCFRunLoopRunFinished = 1, kCFRunLoopRunStopped = 2, kCFRunLoopRunTimedOut = 3, kCFRunLoopRunHandledSource = 4 };
 
 typedef struct {
   CFIndex version;  // 0
@@ -73,10 +68,8 @@ CF_EXPORT void CFRunLoopWakeUp(CFRunLoopRef rl);
 CF_EXPORT CFRunLoopSourceRef CFRunLoopSourceCreate(CFAllocatorRef alloc, CFIndex order,
                                                    CFRunLoopSourceContext* context);
 CF_EXPORT void CFRunLoopAddSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFRunLoopMode mode);
-CF_EXPORT void CFRunLoopRemoveSource(CFRunLoopRef rl, CFRunLoopSourceRef source,
-                                     CFRunLoopMode mode);
-CF_EXPORT Boolean CFRunLoopContainsSource(CFRunLoopRef rl, CFRunLoopSourceRef source,
-                                          CFRunLoopMode mode);
+CF_EXPORT void CFRunLoopRemoveSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFRunLoopMode mode);
+CF_EXPORT Boolean CFRunLoopContainsSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFRunLoopMode mode);
 // Marks the source for its perform on the next pass of a loop that holds it.
 // Safe on a real-time thread (a lock-free flag); follow it with CFRunLoopWakeUp.
 CF_EXPORT void CFRunLoopSourceSignal(CFRunLoopSourceRef source);
@@ -87,14 +80,12 @@ CF_EXPORT Boolean CFRunLoopSourceIsValid(CFRunLoopSourceRef source);
 // interval > 0 repeats: after a late pass the timer skips the fire dates it
 // missed. A timer that does not repeat is invalidated once it has fired.
 // A timer belongs to at most one loop.
-CF_EXPORT CFRunLoopTimerRef CFRunLoopTimerCreate(CFAllocatorRef alloc, CFAbsoluteTime fireDate,
-                                                 CFTimeInterval interval, CFOptionFlags flags,
-                                                 CFIndex order, CFRunLoopTimerCallBack callout,
+CF_EXPORT CFRunLoopTimerRef CFRunLoopTimerCreate(CFAllocatorRef alloc, CFAbsoluteTime fireDate, CFTimeInterval interval,
+                                                 CFOptionFlags flags, CFIndex order, CFRunLoopTimerCallBack callout,
                                                  CFRunLoopTimerContext* context);
 CF_EXPORT void CFRunLoopAddTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFRunLoopMode mode);
 CF_EXPORT void CFRunLoopRemoveTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFRunLoopMode mode);
-CF_EXPORT Boolean CFRunLoopContainsTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer,
-                                         CFRunLoopMode mode);
+CF_EXPORT Boolean CFRunLoopContainsTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFRunLoopMode mode);
 CF_EXPORT void CFRunLoopTimerInvalidate(CFRunLoopTimerRef timer);
 CF_EXPORT Boolean CFRunLoopTimerIsValid(CFRunLoopTimerRef timer);
 CF_EXPORT CFAbsoluteTime CFRunLoopTimerGetNextFireDate(CFRunLoopTimerRef timer);

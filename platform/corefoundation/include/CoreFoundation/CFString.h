@@ -24,11 +24,9 @@ CF_EXPORT CFStringRef KVCFStringMakeConstant(const char* cStr);
 #define CFSTR(cStr) KVCFStringMakeConstant("" cStr "")
 
 // NULL when the bytes are not valid in the encoding.
-CF_EXPORT CFStringRef CFStringCreateWithCString(CFAllocatorRef alloc, const char* cStr,
-                                                CFStringEncoding encoding);
-CF_EXPORT CFStringRef CFStringCreateWithBytes(CFAllocatorRef alloc, const UInt8* bytes,
-                                              CFIndex numBytes, CFStringEncoding encoding,
-                                              Boolean isExternalRepresentation);
+CF_EXPORT CFStringRef CFStringCreateWithCString(CFAllocatorRef alloc, const char* cStr, CFStringEncoding encoding);
+CF_EXPORT CFStringRef CFStringCreateWithBytes(CFAllocatorRef alloc, const UInt8* bytes, CFIndex numBytes,
+                                              CFStringEncoding encoding, Boolean isExternalRepresentation);
 CF_EXPORT CFStringRef CFStringCreateCopy(CFAllocatorRef alloc, CFStringRef theString);
 
 // Length in UTF-16 code units.
