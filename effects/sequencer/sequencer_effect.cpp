@@ -35,11 +35,11 @@ float* channel(const AudioBufferList& list, UInt32 index, UInt32 floats) {
 template <class Record>
 KV_Sequencer_Effect<Record>::KV_Sequencer_Effect(AudioComponentInstance component,
                                                  const KV_Product_Description& description_,
-                                                 std::unique_ptr<KV_Slot_Effects> slot_effects_)
+                                                 std::unique_ptr<KV_Slot_Stage> slot_stage_)
     : AUEffectBase(component, true),
       description(description_),
       parameter_names(new CFStringRef[description_.layout.parameter_count]()),
-      slot_effects(std::move(slot_effects_)) {
+      slot_stage(std::move(slot_stage_)) {
   CreateElements();
   const unsigned count = description.layout.parameter_count;
   Globals()->UseIndexedParameters(count);
@@ -47,7 +47,7 @@ KV_Sequencer_Effect<Record>::KV_Sequencer_Effect(AudioComponentInstance componen
     Globals()->SetParameter(id, description.parameters[id].default_value);
     parameter_names[id] = CFStringCreateWithCString(nullptr, description.parameter_names[id], kCFStringEncodingUTF8);
   }
-  sequencer = std::make_unique<Engine>(description.layout, static_cast<KV_Engine_Host&>(*this), *slot_effects,
+  sequencer = std::make_unique<Engine>(description.layout, static_cast<KV_Engine_Host&>(*this), *slot_stage,
                                        output_sample_rate(), GetMaxFramesPerSlice());
 }
 
@@ -75,14 +75,16 @@ template <class Record>
 OSStatus KV_Sequencer_Effect<Record>::Initialize() {
   const OSStatus result = AUEffectBase::Initialize();
   if (result != noErr) return result;
-  sequencer->initialize(output_sample_rate(), GetMaxFramesPerSlice(), output_channel_count());
-  return noErr;
+  return sequencer->initialize(output_sample_rate(), GetMaxFramesPerSlice(), output_channel_count())
+             ? OSStatus(noErr)
+             : OSStatus(kAudio_MemFullError);
 }
 
 template <class Record>
 OSStatus KV_Sequencer_Effect<Record>::Reset(AudioUnitScope, AudioUnitElement) {
-  sequencer->reset(output_sample_rate(), GetMaxFramesPerSlice(), output_channel_count());
-  return noErr;
+  return sequencer->reset(output_sample_rate(), GetMaxFramesPerSlice(), output_channel_count())
+             ? OSStatus(noErr)
+             : OSStatus(kAudio_MemFullError);
 }
 
 template <class Record>
