@@ -245,12 +245,13 @@ TEST_F(SequencerEngine, ResetBeforeInitialize) {
   EXPECT_EQ(effects.mono.size(), 8u);
 }
 
-TEST_F(SequencerEngine, NonFiniteBeatStartsAgainFromZero) {
+TEST_F(SequencerEngine, AHugeHostTempoSteps1000BeatsPerMinute) {
   engine.initialize(44100.0, 512, 2);
   host.parameters[kParam_SyncWithHost] = 1.0f;
-  host.reported_tempo = 1e308;  // a beat step that overflows f32
+  host.reported_tempo = 1e308;  // would overflow the f32 beat step
   render(4);
-  EXPECT_EQ(engine.beat_position(), 0.0);
+  EXPECT_EQ(engine.beats_per_sample(), float(double(kPeriod44k) * 1000.0 / 60.0));
+  EXPECT_EQ(engine.beat_position(), double(engine.beats_per_sample()) * 4);
 }
 
 }  // namespace
