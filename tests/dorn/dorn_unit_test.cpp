@@ -108,7 +108,7 @@ TEST_F(DornUnit, ParameterTable) {
   info_of(unit, 69, kAudioUnitScope_Global, status);
   EXPECT_EQ(status, kAudioUnitErr_InvalidParameter);
   info_of(unit, 3, kAudioUnitScope_Input, status);
-  EXPECT_NE(status, noErr);
+  EXPECT_EQ(status, kAudioUnitErr_InvalidParameter);
 }
 
 TEST_F(DornUnit, ValueStrings) {
@@ -142,7 +142,8 @@ TEST_F(DornUnit, PropertyAnswers) {
   ASSERT_EQ(AudioUnitGetPropertyInfo(unit, 80105, kAudioUnitScope_Global, 0, &size, &writable), noErr);
   EXPECT_EQ(size, 6020u);
   EXPECT_TRUE(writable);
-  EXPECT_NE(AudioUnitGetPropertyInfo(unit, 80109, kAudioUnitScope_Global, 0, &size, &writable), noErr);
+  EXPECT_EQ(AudioUnitGetPropertyInfo(unit, 80109, kAudioUnitScope_Global, 0, &size, &writable),
+            kAudioUnitErr_InvalidProperty);
 
   AUChannelInfo channels[3] = {};
   size = sizeof channels;
