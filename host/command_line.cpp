@@ -3,9 +3,11 @@
 #include "host_error.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <regex>
 
 namespace kvhost {
 
@@ -64,22 +66,39 @@ std::vector<std::string> CommandLine::values(const std::string& name) const {
   return found == values_.end() ? std::vector<std::string>{} : found->second;
 }
 
-unsigned parse_count(const std::string& text, const std::string& option, unsigned minimum, unsigned maximum) {
+std::string trim_blanks(const std::string& text) {
+  auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+  const auto first = std::find_if_not(text.begin(), text.end(), blank);
+  const auto last = std::find_if_not(text.rbegin(), text.rend(), blank).base();
+  return first < last ? std::string(first, last) : std::string();
+}
+
+std::optional<double> parse_decimal(const std::string& text) {
+  static const std::regex decimal(R"([+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?)");
+  const std::string number = trim_blanks(text);
+  if (!std::regex_match(number, decimal)) return std::nullopt;
   errno = 0;
-  char* end = nullptr;
-  unsigned long value = std::strtoul(text.c_str(), &end, 10);
-  if (text.empty() || text[0] == '-' || *end != '\0' || errno == ERANGE || value < minimum || value > maximum)
+  const double value = std::strtod(number.c_str(), nullptr);
+  // strtod flags underflow as a range error too; only overflow leaves no number.
+  if (errno == ERANGE && std::isinf(value)) return std::nullopt;
+  return value;
+}
+
+unsigned parse_count(const std::string& text, const std::string& option, unsigned minimum, unsigned maximum) {
+  const std::string digits = trim_blanks(text);
+  const bool whole = !digits.empty() && digits.size() <= 10 &&
+                     std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const unsigned long long value = whole ? std::strtoull(digits.c_str(), nullptr, 10) : 0;
+  if (!whole || value < minimum || value > maximum)
     throw HostError(option + " needs a whole number from " + std::to_string(minimum) + " to " +
                     std::to_string(maximum) + ", not '" + text + "'");
   return static_cast<unsigned>(value);
 }
 
 double parse_positive(const std::string& text, const std::string& option) {
-  char* end = nullptr;
-  double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !std::isfinite(value) || value <= 0.0)
-    throw HostError(option + " needs a positive number, not '" + text + "'");
-  return value;
+  const auto value = parse_decimal(text);
+  if (!value || *value <= 0.0) throw HostError(option + " needs a positive number, not '" + text + "'");
+  return *value;
 }
 
 }  // namespace kvhost

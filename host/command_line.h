@@ -34,8 +34,16 @@ class CommandLine {
   std::map<std::string, std::vector<std::string>> values_;
 };
 
-// Numbers from option values; anything that is not wholly a number in range is a HostError that
-// names the option.
+// The text without the blanks (spaces, tabs, line breaks) around it.
+std::string trim_blanks(const std::string& text);
+
+// A plain decimal number ("12", "-0.5", ".5", "1e-3"), blanks around it ignored; hexadecimal,
+// "inf", "nan" and anything beyond the range of a double are none. A value too small for a
+// double underflows to 0 (or a subnormal) and is taken.
+std::optional<double> parse_decimal(const std::string& text);
+
+// Numbers from option values, read as parse_decimal reads them; anything that is not wholly a
+// number in range is a HostError that names the option.
 unsigned parse_count(const std::string& text, const std::string& option, unsigned minimum, unsigned maximum);
 double parse_positive(const std::string& text, const std::string& option);
 

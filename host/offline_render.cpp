@@ -8,18 +8,20 @@
 namespace kvhost {
 namespace {
 constexpr double kMaxTailSeconds = 60.0;
-}
+// A product that is a whole number but comes out a rounding error above it (0.07 s at 44100 Hz)
+// is not a frame longer.
+constexpr double kWholeFrameTolerance = 1e-6;
+}  // namespace
 
-std::size_t tail_frames(double tail_seconds, double sample_rate, UInt32 block) {
+std::size_t tail_frames(double tail_seconds, double sample_rate) {
   if (!(tail_seconds > 0.0)) return 0;
   const double frames = std::min(tail_seconds, kMaxTailSeconds) * sample_rate;
-  const auto slices = static_cast<std::size_t>(std::ceil(frames / block));
-  return slices * block;
+  return static_cast<std::size_t>(std::ceil(frames - kWholeFrameTolerance));
 }
 
 AudioClip render_offline(HostedEffect& effect, const AudioClip& input, UInt32 block, bool show_progress) {
   const std::size_t channels = input.channel_count();
-  const std::size_t total = input.frame_count() + tail_frames(effect.tail(), input.sample_rate, block);
+  const std::size_t total = input.frame_count() + tail_frames(effect.tail(), input.sample_rate);
 
   // The input padded with the silence that feeds the tail.
   std::vector<std::vector<float>> padded(channels, std::vector<float>(total, 0.0f));

@@ -4,8 +4,10 @@
 
 namespace kvhost {
 
-// An output written under a temporary name beside its target and renamed over the target only on
-// commit(), so a failed command never leaves a partial file behind.
+// An output written under a temporary name and put in place only on commit(), so a failed command
+// never leaves a partial file behind. A symbolic link is followed and the file it names is
+// replaced, the link kept. An existing target that is not a regular file (a device such as
+// /dev/null, a FIFO) is never replaced: commit writes the finished file through to it.
 class OutputFile {
  public:
   explicit OutputFile(std::filesystem::path target);
@@ -18,9 +20,13 @@ class OutputFile {
   void commit();
 
  private:
-  std::filesystem::path target_;
+  void write_through();
+
+  std::filesystem::path target_;       // as the user named it, for messages
+  std::filesystem::path destination_;  // the target with its symbolic links followed
+  bool through_ = false;               // the destination is a device or a FIFO
   std::filesystem::path temporary_;
-  bool committed_ = false;
+  bool renamed_ = false;  // the temporary has become the destination
 };
 
 }  // namespace kvhost

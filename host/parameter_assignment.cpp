@@ -1,25 +1,17 @@
 #include "parameter_assignment.h"
 
+#include "command_line.h"
 #include "host_error.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <sstream>
 
 namespace kvhost {
 namespace {
-
-std::optional<double> parse_number(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  char* end = nullptr;
-  errno = 0;
-  double value = std::strtod(text.c_str(), &end);
-  if (*end != '\0' || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
 
 const ParameterDescription& find_parameter(const std::string& key,
                                            const std::vector<ParameterDescription>& parameters) {
@@ -48,22 +40,24 @@ std::string quoted_list(const std::vector<std::string>& strings) {
 ParameterAssignment resolve_assignment(const std::string& text, const std::vector<ParameterDescription>& parameters) {
   const auto equals = text.find('=');
   if (equals == std::string::npos) throw HostError("--set needs NAME_OR_ID=VALUE, not '" + text + "'");
-  const std::string key = text.substr(0, equals);
-  const std::string value_text = text.substr(equals + 1);
+  const std::string key = trim_blanks(text.substr(0, equals));
+  const std::string value_text = trim_blanks(text.substr(equals + 1));
   const ParameterDescription& parameter = find_parameter(key, parameters);
 
   const auto& strings = parameter.value_strings;
   if (auto named = std::find(strings.begin(), strings.end(), value_text); named != strings.end())
     return {parameter.id, parameter.min + static_cast<float>(named - strings.begin())};
 
-  const auto number = parse_number(value_text);
+  const auto number = parse_decimal(value_text);
   if (!number) {
     if (!strings.empty())
       throw HostError("'" + value_text + "' is not a value of " + parameter.name + " (" + quoted_list(strings) + ")");
     throw HostError(parameter.name + " needs a number, not '" + value_text + "'");
   }
-  const auto value = static_cast<float>(*number);
-  if (!(value >= parameter.min && value <= parameter.max)) {
+  // A double beyond the float range has no float to become; it is out of every range.
+  const bool fits = std::fabs(*number) <= std::numeric_limits<float>::max();
+  const auto value = fits ? static_cast<float>(*number) : 0.0f;
+  if (!fits || !(value >= parameter.min && value <= parameter.max)) {
     std::ostringstream range;
     range << parameter.name << " takes " << parameter.min << " to " << parameter.max << ", not " << value_text;
     throw HostError(range.str());

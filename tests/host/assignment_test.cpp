@@ -47,6 +47,13 @@ TEST(ParameterAssignment, ByNameByIdAndByValueString) {
       {"Sequence 1 Type=1", 53, 1.0f},
       {"53=2", 9, 1.0f},  // "53" names parameter 9, and its string "2" is value 1
       {"9=4", 9, 3.0f},   // a value string wins over the number it looks like
+      // Blanks around the name and the value do not count, on either side.
+      {" 0 = 0.5", 0, 0.5f},
+      {"0=0.5 ", 0, 0.5f},
+      {"Sequence 1 Type=\tCurve ", 53, 2.0f},
+      {"0=.5", 0, 0.5f},
+      {"0=1e-999", 0, 0.0f},  // underflows to 0
+      {"0=-0", 0, 0.0f},
   };
   for (const auto& c : cases) {
     const auto assignment = resolve_assignment(c.text, parameters());
@@ -72,6 +79,13 @@ TEST(ParameterAssignment, RefusesUnknownNamesAndValuesWithAReason) {
       {"Output Level=loud", "needs a number"},
       {"Output Level=nan", "needs a number"},
       {"Output Level=", "needs a number"},
+      {"0=0x1", "needs a number"},  // decimal only, as IDs are
+      {"0=0x1p-2", "needs a number"},
+      {"0=inf", "needs a number"},
+      {"0=1e999", "needs a number"},  // beyond a double
+      {"0=1e39", "takes 0 to 1"},     // a double, but beyond a float
+      {"0=1 1", "needs a number"},
+      {"0x0=1", "unknown parameter '0x0'"},
       {"Output Level", "NAME_OR_ID=VALUE"},
   };
   for (const auto& c : cases) {
@@ -84,12 +98,13 @@ TEST(ParameterAssignment, RefusesUnknownNamesAndValuesWithAReason) {
   }
 }
 
-TEST(TailFrames, WholeSlicesCoveringTheTail) {
-  EXPECT_EQ(tail_frames(0.001, 44100.0, 512), 512u);  // 44.1 frames: one slice
-  EXPECT_EQ(tail_frames(0.001, 44100.0, 7), 49u);     // 7 slices of 7
-  EXPECT_EQ(tail_frames(1.0, 48000.0, 480), 48000u);  // exact
-  EXPECT_EQ(tail_frames(0.0, 44100.0, 512), 0u);
-  EXPECT_EQ(tail_frames(-1.0, 44100.0, 512), 0u);
-  EXPECT_EQ(tail_frames(std::nan(""), 44100.0, 512), 0u);
-  EXPECT_EQ(tail_frames(1e30, 1000.0, 1000), 60000u);  // capped at 60 s
+TEST(TailFrames, TheTailRoundedUpToOneFrame) {
+  EXPECT_EQ(tail_frames(0.001, 44100.0), 45u);  // 44.1 frames
+  EXPECT_EQ(tail_frames(1.0, 48000.0), 48000u);
+  EXPECT_EQ(tail_frames(0.07, 44100.0), 3087u);  // whole, though 0.07 × 44100 rounds a hair above
+  EXPECT_EQ(tail_frames(1e-9, 44100.0), 1u);     // any tail at all is a frame
+  EXPECT_EQ(tail_frames(0.0, 44100.0), 0u);
+  EXPECT_EQ(tail_frames(-1.0, 44100.0), 0u);
+  EXPECT_EQ(tail_frames(std::nan(""), 44100.0), 0u);
+  EXPECT_EQ(tail_frames(1e30, 1000.0), 60000u);  // capped at 60 s
 }

@@ -111,19 +111,22 @@ TEST_F(KvhostTest, InfoJsonDescribesParametersChannelsLatencyTailAndVersion) {
 }
 
 TEST_F(KvhostTest, RenderMatchesTheEffectAcrossSlicesAndTail) {
+  // The output is the input and the probe's 0.01 s tail rounded up to a whole frame, whatever
+  // the slice size.
   struct Case {
     std::size_t channels;
     std::size_t frames;
     double rate;
     std::vector<std::string> options;
     float echo;
-    std::size_t block;
+    std::size_t tail;
   };
   const Case cases[] = {
-      {1, 3001, 44100.0, {"--block", "7"}, 0.5f, 7},
-      {2, 2500, 22050.0, {"--block", "1000", "--set", "Echo=0.25"}, 0.25f, 1000},
-      {2, 100, 8000.0, {"--block", "1", "--set", "0=1"}, 1.0f, 1},
-      {1, 1300, 48000.0, {}, 0.5f, 512},  // default slice size
+      {1, 3001, 44100.0, {"--block", "7"}, 0.5f, 441},
+      {2, 2500, 22050.0, {"--block", "1000", "--set", "Echo=0.25"}, 0.25f, 221},  // 220.5 frames
+      {2, 100, 8000.0, {"--block", "1", "--set", "0=1"}, 1.0f, 80},
+      {1, 1300, 48000.0, {}, 0.5f, 480},  // default slice size
+      {1, 1300, 48000.0, {"--block", "16384"}, 0.5f, 480},
   };
   for (const auto& c : cases) {
     const auto in = write_input("in.wav", c.channels, c.frames, c.rate);
@@ -133,11 +136,10 @@ TEST_F(KvhostTest, RenderMatchesTheEffectAcrossSlicesAndTail) {
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_TRUE(result.err.empty()) << result.err;  // no progress bar off a terminal
 
-    const std::size_t tail_slices = static_cast<std::size_t>(std::ceil(kProbeTail * c.rate / c.block));
-    const auto expected = probe_reference(input, c.echo, c.frames + tail_slices * c.block);
+    const auto expected = probe_reference(input, c.echo, c.frames + c.tail);
     const auto out = read_wav(dir / "out.wav");
     EXPECT_EQ(out.sample_rate, c.rate);
-    EXPECT_EQ(out.channels, expected.channels) << c.channels << " channels, block " << c.block;
+    EXPECT_EQ(out.channels, expected.channels) << c.channels << " channels, " << c.options.size() << " options";
 
     SF_INFO info{};
     SNDFILE* file = sf_open((dir / "out.wav").c_str(), SFM_READ, &info);

@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <sys/stat.h>
+#include <thread>
 
 using namespace kvhost;
 using kvhost::test::TempDir;
@@ -60,10 +63,12 @@ TEST(CommandLine, RefusesMalformedWordsWithTheCommandNamed) {
 
 TEST(CommandLine, NumbersMustBeWhollyNumbersInRange) {
   EXPECT_EQ(parse_count("512", "--block", 1, 4096), 512u);
-  for (const char* text : {"", "0", "4097", "-3", "12x", "1e3", "99999999999999999999"})
+  EXPECT_EQ(parse_count(" 512\t", "--block", 1, 4096), 512u);
+  for (const char* text : {"", " ", "0", "4097", "-3", "12x", "1e3", "0x10", "99999999999999999999"})
     EXPECT_THROW(parse_count(text, "--block", 1, 4096), HostError) << text;
   EXPECT_DOUBLE_EQ(parse_positive("120.5", "--host-tempo"), 120.5);
-  for (const char* text : {"", "0", "-1", "nan", "inf", "12 "})
+  EXPECT_DOUBLE_EQ(parse_positive(" 12 ", "--host-tempo"), 12.0);
+  for (const char* text : {"", "0", "-1", "nan", "inf", "0x10", "1e-999", "1e999", "1 2"})
     EXPECT_THROW(parse_positive(text, "--host-tempo"), HostError) << text;
 }
 
@@ -88,6 +93,80 @@ TEST(OutputFile, TargetAppearsOnlyOnCommit) {
   std::string text;
   in >> text;
   EXPECT_EQ(text, "new");
+}
+
+namespace {
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::string text;
+  std::getline(in, text);
+  return text;
+}
+
+void write_output(const std::filesystem::path& target, const std::string& text) {
+  OutputFile output(target);
+  std::ofstream(output.temporary_path()) << text;
+  output.commit();
+}
+
+}  // namespace
+
+TEST(OutputFile, ASymbolicLinkStaysAndTheFileItNamesIsReplaced) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "sub");
+  std::ofstream(dir / "sub" / "real.txt") << "old";
+  struct Case {
+    const char* link;
+    const char* names;  // as stored in the link: relative to the link's folder
+    std::filesystem::path file;
+  };
+  const Case cases[] = {
+      {"link", "sub/real.txt", dir / "sub" / "real.txt"},
+      {"absolute", "", dir / "sub" / "real.txt"},
+      {"chain", "link", dir / "sub" / "real.txt"},
+      {"dangling", "sub/new.txt", dir / "sub" / "new.txt"},  // writes the file the link names
+  };
+  for (const auto& c : cases) {
+    std::filesystem::create_symlink(*c.names ? std::filesystem::path(c.names) : c.file, dir / c.link);
+    write_output(dir / c.link, c.link);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / c.link)) << c.link;
+    EXPECT_EQ(read_text(c.file), c.link);
+  }
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"absolute", "chain", "dangling", "link", "sub"}));
+  std::vector<std::string> written;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "sub"))
+    written.push_back(entry.path().filename().string());
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::string>{"new.txt", "real.txt"}));  // no temporary left
+
+  std::filesystem::create_symlink("loop", dir / "loop");
+  EXPECT_THROW(OutputFile(dir / "loop"), HostError);
+}
+
+TEST(OutputFile, ADeviceOrAFifoIsWrittenThroughAndKept) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink("fifo", dir / "to-fifo");
+  for (const char* name : {"fifo", "to-fifo"}) {
+    std::string heard;
+    std::thread reader([&] { heard = read_text(dir / "fifo"); });
+    write_output(dir / name, std::string("through ") + name);
+    reader.join();
+    EXPECT_EQ(heard, std::string("through ") + name);
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo"));
+  }
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"fifo", "to-fifo"}));
+
+  write_wav("/dev/null", test::make_noise_clip(1, 100, 44100, 3));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+TEST(OutputFile, AFolderIsNoTarget) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "folder");
+  EXPECT_THROW(OutputFile(dir / "folder"), HostError);
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"folder"});
 }
 
 TEST(WavFile, FloatRoundTripKeepsSamplesRateAndChannels) {
