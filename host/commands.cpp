@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <iomanip>
 #include <map>
 #include <ostream>
@@ -115,6 +116,14 @@ void print_info_table(const HostedEffect& effect, const std::vector<ParameterDes
   }
 }
 
+// A file cut short renders the frames it holds, and the user is told how many those are.
+void warn_if_cut_short(const std::string& path, const AudioClip& clip) {
+  const auto promised = promised_frame_count(path);
+  if (promised && *promised > clip.frame_count())
+    std::fprintf(stderr, "kvhost: %s is cut short: read %zu of the %llu frames its header promises\n", path.c_str(),
+                 clip.frame_count(), static_cast<unsigned long long>(*promised));
+}
+
 // Applies --preset and then every --set, in order, to an initialized effect.
 void apply_state_options(HostedEffect& effect, const CommandLine& line) {
   const auto parameters = effect.parameters();
@@ -179,6 +188,7 @@ int render_command(const std::vector<std::string>& words, const ComponentLocator
 
   HostedEffect effect(locator.find(line.positional(0)));
   const AudioClip input = read_wav(input_path);
+  warn_if_cut_short(input_path, input);
   effect.configure(input.sample_rate, static_cast<UInt32>(input.channel_count()), block);
   if (tempo) effect.set_host_tempo(host_tempo);
   // The state goes in after Initialize, which sets up the effect's defaults and would

@@ -6,6 +6,8 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -18,6 +20,12 @@ struct SndfileCloser {
 using SndfileHandle = std::unique_ptr<SNDFILE, SndfileCloser>;
 
 constexpr sf_count_t kChunkFrames = 4096;
+
+std::uint32_t little_endian(const unsigned char* bytes, int count) {
+  std::uint32_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = (value << 8) | bytes[i];
+  return value;
+}
 
 }  // namespace
 
@@ -70,6 +78,35 @@ void write_wav(const std::filesystem::path& path, const AudioClip& clip) {
   }
   if (sf_close(file.release()) != 0) throw HostError("cannot write " + path.string());
   output.commit();
+}
+
+std::optional<std::uint64_t> promised_frame_count(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char riff[12];
+  if (!in.read(reinterpret_cast<char*>(riff), sizeof(riff)) || std::memcmp(riff, "RIFF", 4) != 0 ||
+      std::memcmp(riff + 8, "WAVE", 4) != 0)
+    return std::nullopt;
+  // Chunks follow one another, each an ID, a 32-bit size and its bytes padded to an even count;
+  // the frame size is in "fmt " (bytes 12 and 13: the block align), which comes before "data".
+  std::uint32_t frame_bytes = 0;
+  unsigned char chunk[8];
+  while (in.read(reinterpret_cast<char*>(chunk), sizeof(chunk))) {
+    const std::uint32_t size = little_endian(chunk + 4, 4);
+    if (std::memcmp(chunk, "data", 4) == 0) {
+      // A writer that streamed the file may leave the size at all ones: it promises nothing.
+      if (frame_bytes == 0 || size == 0xFFFFFFFF) return std::nullopt;
+      return size / frame_bytes;
+    }
+    if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16) {
+      unsigned char format[16];
+      if (!in.read(reinterpret_cast<char*>(format), sizeof(format))) return std::nullopt;
+      frame_bytes = little_endian(format + 12, 2);
+      in.seekg(static_cast<std::streamoff>(size - sizeof(format) + (size & 1)), std::ios::cur);
+    } else {
+      in.seekg(static_cast<std::streamoff>(size) + (size & 1), std::ios::cur);
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace kvhost

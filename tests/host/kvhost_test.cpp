@@ -149,6 +149,20 @@ TEST_F(KvhostTest, RenderMatchesTheEffectAcrossSlicesAndTail) {
   }
 }
 
+TEST_F(KvhostTest, ACutShortInputRendersWhatItHoldsAndSaysSo) {
+  const auto whole = write_input("whole.wav", 1, 3000);
+  // 1000 mono float frames (4 bytes each) cut off the end.
+  fs::copy_file(whole, dir / "cut.wav");
+  fs::resize_file(dir / "cut.wav", fs::file_size(whole) - 4000);
+  const auto result =
+      run_kvhost({"render", "KVHostProbe", "-i", (dir / "cut.wav").string(), "-o", (dir / "out.wav").string()});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.err, "kvhost: " + (dir / "cut.wav").string() +
+                            " is cut short: read 2000 of the 3000 frames its header promises\n");
+  input.channels[0].resize(2000);
+  EXPECT_EQ(read_wav(dir / "out.wav").channels, probe_reference(input, 0.5f, 2000 + 441).channels);
+}
+
 TEST_F(KvhostTest, SetTakesNamesIdsAndValueStrings) {
   const auto in = write_input("in.wav", 2, 1000);
   struct Case {

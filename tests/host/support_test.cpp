@@ -206,6 +206,34 @@ TEST(WavFile, RefusesMissingGarbageAndMultichannelFiles) {
   }
 }
 
+TEST(WavFile, ACutShortFileReadsWhatItHoldsAndItsHeaderTellsWhatWasPromised) {
+  TempDir dir;
+  write_wav(dir / "whole.wav", test::make_noise_clip(2, 10001, 44100, 5));
+  EXPECT_EQ(promised_frame_count(dir / "whole.wav"), 10001u);
+
+  // 100 stereo float frames (8 bytes each) cut off the end.
+  std::filesystem::copy_file(dir / "whole.wav", dir / "cut.wav");
+  std::filesystem::resize_file(dir / "cut.wav", std::filesystem::file_size(dir / "whole.wav") - 800);
+  EXPECT_EQ(read_wav(dir / "cut.wav").frame_count(), 9901u);
+  EXPECT_EQ(promised_frame_count(dir / "cut.wav"), 10001u);
+
+  // Headers that promise nothing: another format, garbage, a header cut before the data chunk.
+  SF_INFO info{};
+  info.samplerate = 8000;
+  info.channels = 1;
+  info.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
+  SNDFILE* file = sf_open((dir / "clip.aiff").c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr);
+  short frame[1] = {1};
+  sf_writef_short(file, frame, 1);
+  sf_close(file);
+  std::ofstream(dir / "garbage.wav") << "RIFF\x10\0\0\0WAVEjunk";
+  std::filesystem::copy_file(dir / "whole.wav", dir / "header.wav");
+  std::filesystem::resize_file(dir / "header.wav", 30);
+  for (const char* name : {"clip.aiff", "garbage.wav", "header.wav", "missing.wav"})
+    EXPECT_EQ(promised_frame_count(dir / name), std::nullopt) << name;
+}
+
 TEST(WavFile, WriteIntoMissingFolderFailsCleanly) {
   TempDir dir;
   EXPECT_THROW(write_wav(dir / "no" / "such.wav", test::make_noise_clip(1, 10, 44100, 1)), HostError);
