@@ -1,6 +1,7 @@
 #include "hosted_effect.h"
 
 #include "host_error.h"
+#include "state_refusal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -177,8 +178,16 @@ CFRef<CFPropertyListRef> HostedEffect::save_state() const {
 
 void HostedEffect::restore_state(CFPropertyListRef state, const std::string& source) {
   const OSStatus status = try_restore_state(state);
-  if (status != noErr)
-    throw HostError(component_.name + " refused the state in " + source + " (" + status_text(status) + ")");
+  if (status == noErr) return;
+  std::string message = component_.name + " refused the state in " + source + " (" + status_text(status) + ")";
+  try {
+    const auto own = save_state();
+    if (CFGetTypeID(own.get()) == CFDictionaryGetTypeID())
+      if (auto why = explain_refused_state(state, static_cast<CFDictionaryRef>(own.get()))) message += ": " + *why;
+  } catch (const HostError&) {
+    // An effect that cannot save its own state leaves the refusal unexplained.
+  }
+  throw HostError(message);
 }
 
 OSStatus HostedEffect::try_restore_state(CFPropertyListRef state) {

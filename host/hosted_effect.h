@@ -61,6 +61,7 @@ class HostedEffect {
   float parameter(AudioUnitParameterID id) const;
   void set_parameter(AudioUnitParameterID id, float value);
   CFRef<CFPropertyListRef> save_state() const;
+  // A refusal is a HostError naming `source` and, where the state shows it, the key refused.
   void restore_state(CFPropertyListRef state, const std::string& source);
   // The same, returning the effect's answer instead of throwing.
   OSStatus try_restore_state(CFPropertyListRef state);

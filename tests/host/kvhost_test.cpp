@@ -1,5 +1,7 @@
 // kvhost run as a program against the test components: lookup, info, render, --set, presets,
 // validate, and the rule that bad input gives one line on stderr, a non-zero exit and no output.
+#include "cf_ref.h"
+#include "preset_file.h"
 #include "test_support.h"
 #include "wav_file.h"
 
@@ -258,6 +260,36 @@ TEST_F(KvhostTest, BadInputGivesOneLineNonZeroExitAndNoOutput) {
     for (const auto& word : arguments) context += word + " ";
     expect_clean_failure(run_kvhost(arguments), before, context);
   }
+}
+
+TEST_F(KvhostTest, ARefusedPresetNamesWhatWasRefused) {
+  const auto in = write_input("in.wav", 1, 100).string();
+  const auto probe_preset = (dir / "probe.aupreset").string();
+  ASSERT_EQ(run_kvhost({"preset", "KVHostProbe", "-o", probe_preset}).exit_code, 0);
+  const auto foreign =
+      run_kvhost({"render", "KVTestGain", "-i", in, "-o", (dir / "out.wav").string(), "--preset", probe_preset});
+  EXPECT_EQ(foreign.err, "kvhost: KVTestGain refused the state in " + probe_preset +
+                             " (error -10851): its 'subtype' is 'hprb', this effect's 'tgan'\n");
+
+  // A sequencer effect's record cut to 100 bytes.
+  const fs::path dorn = fs::path(KV_SUITE_COMPONENTS_DIR) / "Dorn.component";
+  if (!fs::exists(dorn)) GTEST_SKIP() << "Dorn is not built";
+  const auto dorn_preset = (dir / "dorn.aupreset").string();
+  ASSERT_EQ(run_kvhost({"preset", dorn.string(), "-o", dorn_preset}).exit_code, 0);
+  auto state = read_preset(dorn_preset);
+  CFRef<CFMutableDictionaryRef> cut(
+      CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, static_cast<CFDictionaryRef>(state.get())));
+  const std::vector<UInt8> short_record(100);
+  CFRef<CFDataRef> data(CFDataCreate(kCFAllocatorDefault, short_record.data(), 100));
+  CFDictionarySetValue(cut.get(), CFSTR("kvl8_sequence_property_data_3"), data.get());
+  write_preset(dorn_preset, cut.get());
+  const auto refused =
+      run_kvhost({"render", dorn.string(), "-i", in, "-o", (dir / "out.wav").string(), "--preset", dorn_preset});
+  EXPECT_NE(refused.exit_code, 0);
+  EXPECT_NE(refused.err.find("(error -10851): 'kvl8_sequence_property_data_3' holds 100 bytes where the effect "
+                             "saves 6020\n"),
+            std::string::npos)
+      << refused.err;
 }
 
 TEST_F(KvhostTest, ValidatePassesOnSoundComponents) {
