@@ -1,0 +1,90 @@
+#include "fuzz_effects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace kvfuzz {
+namespace {
+
+constexpr unsigned kNoiseSeed = 15;  // the same noise for every input, so a crash replays
+
+[[noreturn]] void fail(const std::string& message) {
+  std::fprintf(stderr, "fuzz check failed: %s\n", message.c_str());
+  std::abort();
+}
+
+}  // namespace
+
+std::uint8_t FuzzInput::byte() { return offset_ < size_ ? data_[offset_++] : 0; }
+
+float FuzzInput::number() {
+  std::uint8_t bytes[sizeof(float)];
+  for (auto& b : bytes) b = byte();
+  float value = 0.0f;
+  std::memcpy(&value, bytes, sizeof(value));
+  return value;
+}
+
+std::vector<std::uint8_t> FuzzInput::rest() {
+  std::vector<std::uint8_t> left(data_ + std::min(offset_, size_), data_ + size_);
+  offset_ = size_;
+  return left;
+}
+
+const std::vector<std::filesystem::path>& effect_bundles() {
+  static const std::vector<std::filesystem::path> bundles = [] {
+    std::vector<std::filesystem::path> found;
+    std::istringstream list(KV_FUZZ_BUNDLES);  // colon-separated, from the build
+    for (std::string path; std::getline(list, path, ':');)
+      if (!path.empty()) found.emplace_back(path);
+    if (found.empty()) fail("no effect is built");
+    return found;
+  }();
+  return bundles;
+}
+
+std::unique_ptr<kvhost::HostedEffect> open_effect(std::uint8_t pick, UInt32 channels) {
+  const auto& bundles = effect_bundles();
+  auto effect = std::make_unique<kvhost::HostedEffect>(bundles[pick % bundles.size()]);
+  effect->configure(kSampleRate, channels, kMaxFrames);
+  effect->initialize();
+  for (const auto& parameter : effect->parameters()) {
+    const auto& strings = parameter.value_strings;
+    const auto curve = std::find(strings.begin(), strings.end(), "Curve");
+    if (parameter.name.starts_with("Sequence ") && parameter.name.ends_with(" Type") && curve != strings.end())
+      effect->set_parameter(parameter.id, parameter.min + static_cast<float>(curve - strings.begin()));
+  }
+  return effect;
+}
+
+void render_and_check(kvhost::HostedEffect& effect, UInt32 channels, UInt32 frames, unsigned blocks) {
+  std::mt19937 generator(kNoiseSeed);
+  std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+  std::vector<std::vector<float>> input(channels, std::vector<float>(frames));
+  std::vector<std::vector<float>> output(channels, std::vector<float>(frames));
+  std::vector<const float*> in;
+  std::vector<float*> out;
+  for (UInt32 c = 0; c < channels; ++c) {
+    in.push_back(input[c].data());
+    out.push_back(output[c].data());
+  }
+  for (unsigned block = 0; block < blocks; ++block) {
+    for (auto& channel : input)
+      for (auto& sample : channel) sample = noise(generator);
+    const OSStatus status = effect.try_render(in.data(), out.data(), frames);
+    if (status != noErr) fail(effect.name() + " refused to render: " + kvhost::status_text(status));
+    for (UInt32 c = 0; c < channels; ++c)
+      for (UInt32 i = 0; i < frames; ++i)
+        if (!(std::fabs(output[c][i]) < kOutputBound))
+          fail(effect.name() + " rendered " + std::to_string(output[c][i]) + " at frame " +
+               std::to_string(block * frames + i) + ", channel " + std::to_string(c));
+  }
+}
+
+}  // namespace kvfuzz
