@@ -6,6 +6,17 @@
 
 namespace {
 
+// A level is a gain on its slot. Records from outside may hold any finite numbers, whose cubic
+// reaches any level, infinity or NaN; the level is held within 40 dB of unity either way (far past
+// the -0.5 to 3 an editor draws and the extrapolations of drawn curves), NaN taken as 0, so that
+// eight slots at full mix stay far inside the range of a float.
+constexpr float kLevelBound = 100.0f;
+
+float bounded_level(float level) {
+  if (level >= -kLevelBound) return level <= kLevelBound ? level : kLevelBound;
+  return level < -kLevelBound ? -kLevelBound : 0.0f;  // neither above nor below: NaN
+}
+
 template <class Record>
 unsigned segment_at(const Record& record, double phase, unsigned n) {
   for (unsigned i = 1; i < n; ++i)
@@ -28,7 +39,8 @@ void evaluate_sequence(const Record& record, double beat_position, float beats_p
   const double step = beats_per_sample;
   for (uint32_t j = 0; j < frames; ++j) {
     const float t = (static_cast<float>(phase) - record.segment_D[s]) * record.one_over_C[s];
-    envelope[j] = ((record.segment_E[s] * t + record.segment_F[s]) * t + record.segment_G[s]) * t + record.segment_H[s];
+    envelope[j] = bounded_level(((record.segment_E[s] * t + record.segment_F[s]) * t + record.segment_G[s]) * t +
+                                record.segment_H[s]);
     phase += step;
     // Written as a negated test so that a comparison with NaN also moves on.
     if (!(static_cast<double>(record.running_sum_duration[s]) >= phase)) {

@@ -69,6 +69,33 @@ TEST_F(SequenceEvaluator, SegmentCountAboveHundredActsAsHundred) {
   EXPECT_EQ(evaluate(0.3, 0.003f, 700), hundred);
 }
 
+TEST_F(SequenceEvaluator, LevelsOfAnyFiniteRecordStayWithinAGainOfAHundred) {
+  // Segment 0 alone as a host may write it: level G t + H over t = 0, 0.5, 1 at steps of half a
+  // beat, then t = -2.5 once the phase passes its end and wraps by the duration, 4.
+  struct Case {
+    float rise;   // segment_G
+    float start;  // segment_H
+    std::vector<float> levels;
+  };
+  const Case cases[] = {
+      {1e30f, 0.0f, {0.0f, 100.0f, 100.0f, -100.0f}},
+      {-1e30f, 50.0f, {50.0f, -100.0f, -100.0f, 100.0f}},
+      {1.0f, 99.5f, {99.5f, 100.0f, 100.0f, 97.0f}},  // within the bound: untouched
+  };
+  record.number_of_segments = 1;
+  for (const auto& c : cases) {
+    record.segment_E[0] = record.segment_F[0] = 0.0f;
+    record.segment_G[0] = c.rise;
+    record.segment_H[0] = c.start;
+    EXPECT_EQ(evaluate(0.0, 0.5f, 4), c.levels) << c.rise << " " << c.start;
+  }
+  // Finite fields whose t overflows to infinity: 0 × infinity is NaN, taken as 0.
+  record.segment_D[0] = -1e30f;
+  record.one_over_C[0] = 1e30f;
+  record.segment_G[0] = 0.0f;
+  EXPECT_EQ(evaluate(0.0, 0.5f, 1), std::vector<float>{0.0f});
+}
+
 TEST_F(SequenceEvaluator, DefaultSequenceIsSilent) {
   init_sequence_record(record);
   for (float level : evaluate(1.5, 0.1f, 64)) EXPECT_EQ(level, 0.0f);
