@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -49,17 +50,40 @@ const std::vector<std::filesystem::path>& effect_bundles() {
   return bundles;
 }
 
-std::unique_ptr<kvhost::HostedEffect> open_effect(std::uint8_t pick, UInt32 channels) {
-  const auto& bundles = effect_bundles();
-  auto effect = std::make_unique<kvhost::HostedEffect>(bundles[pick % bundles.size()]);
-  effect->configure(kSampleRate, channels, kMaxFrames);
-  effect->initialize();
-  for (const auto& parameter : effect->parameters()) {
+namespace {
+
+// The IDs of a product's "Sequence N Type" parameters and the value that means Curve, looked up
+// once per product: the lookup costs more than the rest of an input's work.
+struct CurveSetting {
+  std::vector<AudioUnitParameterID> ids;
+  std::vector<float> values;
+};
+
+CurveSetting find_curve_setting(const kvhost::HostedEffect& effect) {
+  CurveSetting setting;
+  for (const auto& parameter : effect.parameters()) {
     const auto& strings = parameter.value_strings;
     const auto curve = std::find(strings.begin(), strings.end(), "Curve");
-    if (parameter.name.starts_with("Sequence ") && parameter.name.ends_with(" Type") && curve != strings.end())
-      effect->set_parameter(parameter.id, parameter.min + static_cast<float>(curve - strings.begin()));
+    if (parameter.name.starts_with("Sequence ") && parameter.name.ends_with(" Type") && curve != strings.end()) {
+      setting.ids.push_back(parameter.id);
+      setting.values.push_back(parameter.min + static_cast<float>(curve - strings.begin()));
+    }
   }
+  return setting;
+}
+
+}  // namespace
+
+std::unique_ptr<kvhost::HostedEffect> open_effect(std::uint8_t pick, UInt32 channels) {
+  const auto& bundles = effect_bundles();
+  const std::size_t index = pick % bundles.size();
+  auto effect = std::make_unique<kvhost::HostedEffect>(bundles[index]);
+  effect->configure(kSampleRate, channels, kMaxFrames);
+  effect->initialize();
+  static std::vector<std::optional<CurveSetting>> settings(bundles.size());
+  if (!settings[index]) settings[index] = find_curve_setting(*effect);
+  for (std::size_t i = 0; i < settings[index]->ids.size(); ++i)
+    effect->set_parameter(settings[index]->ids[i], settings[index]->values[i]);
   return effect;
 }
 

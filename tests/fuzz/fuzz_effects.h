@@ -17,6 +17,11 @@ namespace kvfuzz {
 constexpr float kOutputBound = 1e4f;
 constexpr double kSampleRate = 44100.0;
 constexpr UInt32 kMaxFrames = 512;
+// What a target renders after its input: the first slice runs the control update, each slice
+// takes the newest records, and the evaluator runs over every sample. Short, so that a second of
+// fuzzing tries many inputs.
+constexpr UInt32 kSliceFrames = 64;
+constexpr unsigned kSlices = 4;
 
 // The fuzz input read front to back; past its end every read gives zeros.
 class FuzzInput {

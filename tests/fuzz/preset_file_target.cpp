@@ -33,6 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const kvhost::HostError&) {
     // Refused with a message: what the reader must do with a file that is no preset.
   }
-  kvfuzz::render_and_check(*effect, 2, 256, 4);
+  kvfuzz::render_and_check(*effect, 2, kvfuzz::kSliceFrames, kvfuzz::kSlices);
   return 0;
 }

@@ -16,6 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       CFPropertyListCreateWithData(kCFAllocatorDefault, list.get(), kCFPropertyListImmutable, &format, nullptr));
   auto effect = kvfuzz::open_effect(pick, channels);
   effect->try_restore_state(state.get());
-  kvfuzz::render_and_check(*effect, channels, 256, 4);
+  kvfuzz::render_and_check(*effect, channels, kvfuzz::kSliceFrames, kvfuzz::kSlices);
   return 0;
 }

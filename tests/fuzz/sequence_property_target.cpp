@@ -39,6 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fprintf(stderr, "fuzz check failed: a refused record write changed the record\n");
     std::abort();
   }
-  kvfuzz::render_and_check(*effect, channels, 256, 4);
+  kvfuzz::render_and_check(*effect, channels, kvfuzz::kSliceFrames, kvfuzz::kSlices);
   return 0;
 }
