@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # fuzz.sh BUILD_DIR [SECONDS]: runs every libFuzzer target of a KV_FUZZ build at once, each for
-# SECONDS (default $KV_FUZZ_SECONDS, else 30), from its committed seeds. New inputs go to
+# SECONDS (default $KV_FUZZ_SECONDS, else 30: the one place the test command's fuzz time is set),
+# from its committed seeds. New inputs go to
 # BUILD_DIR/fuzz/corpus/NAME, a failing input to BUILD_DIR/fuzz/crashes/NAME-*, each target's log
 # to BUILD_DIR/fuzz/NAME.log. Fails when any target failed; prints one line per target.
 set -euo pipefail

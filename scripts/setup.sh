@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
 set -euo pipefail
+# clang and its runtime libraries build the libFuzzer targets (scripts/fuzz.sh).
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev
-          libcairo2-dev libplist-dev libx11-dev nlohmann-json3-dev xvfb fonts-dejavu-core)
+          libcairo2-dev libplist-dev libx11-dev nlohmann-json3-dev xvfb fonts-dejavu-core
+          clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

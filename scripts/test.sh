@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test under AddressSanitizer + UndefinedBehaviorSanitizer,
-# the threaded ones under ThreadSanitizer, then every test in a plain build.
+# the threaded ones under ThreadSanitizer, every fuzz target for a bounded time,
+# then every test in a plain build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -22,6 +23,12 @@ KV_COMPONENT_PATH="$root/build-tsan/Components" "$root/build-tsan/tests/audiotoo
 "$root/build-tsan/tests/sequencer/sequencer_stress_tests" --gtest_brief=1
 "$root/build-tsan/tests/dorn/dorn_stress_tests" --gtest_brief=1
 unset TSAN_OPTIONS
+
+# Every input from outside fuzzed for a bounded time, all targets at once (scripts/fuzz.sh sets
+# the time), under AddressSanitizer and UndefinedBehaviorSanitizer with clang's libFuzzer.
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DKV_FUZZ=ON -DKV_BUILD_BENCH=OFF >/dev/null
+cmake --build "$root/build-fuzz" --parallel "$jobs" --target kv_fuzzers
+"$root/scripts/fuzz.sh" "$root/build-fuzz"
 
 "$root/scripts/build.sh" "$root/build-tests" -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=ON
 (cd "$root/build-tests" && ctest --output-on-failure --parallel "$jobs" --timeout 300)
