@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # fuzz.sh BUILD_DIR [SECONDS]: runs every libFuzzer target of a KV_FUZZ build at once, each for
-# SECONDS (default $KV_FUZZ_SECONDS, else 30: the one place the test command's fuzz time is set),
-# from its committed seeds. New inputs go to
-# BUILD_DIR/fuzz/corpus/NAME, a failing input to BUILD_DIR/fuzz/crashes/NAME-*, each target's log
-# to BUILD_DIR/fuzz/NAME.log. Fails when any target failed; prints one line per target.
+# SECONDS from its committed seeds. The default, $KV_FUZZ_SECONDS or else 30, is the one place
+# the test command's fuzz time is set. New inputs go to BUILD_DIR/fuzz/corpus/NAME, a failing
+# input to BUILD_DIR/fuzz/crashes/NAME-*, each target's log to BUILD_DIR/fuzz/NAME.log. Prints
+# one line per target; fails when any target failed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$1
