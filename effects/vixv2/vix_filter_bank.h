@@ -1,0 +1,79 @@
+#pragma once
+// VixV2's eight slots sample by sample: per slot a sine LFO sweeps the
+// coefficient of a Chamberlain state-variable filter of one or two stages.
+// The control update (KV_Vix_Slot_Stage) writes the coefficients and restarts
+// the LFOs; the kernels here only step them. Slot arrays of eight let the
+// compiler run all slots of one stage side by side.
+
+#include <cstdint>
+
+#include "sequence_store.h"
+
+// Filter Type N values; any other value holds the slot's last output.
+enum KV_Vix_Filter_Type : int32_t { kVixFilter_LowPass = 0, kVixFilter_BandPass = 1, kVixFilter_HighPass = 2 };
+
+// What the control update hands the kernels, per slot.
+struct KV_Vix_Slot_Coefficients {
+  int32_t type[kSequenceCount] = {};
+  float centre[kSequenceCount] = {};           // the coefficient the LFO sweeps around, 0 ... stable limit
+  float sweep_amplitude[kSequenceCount] = {};  // d: the coefficient moves between centre - |d| and centre + |d|
+  float damping_1[kSequenceCount] = {};        // 2 (1 - Q) of stage 1, 0 ... 1
+  float damping_2[kSequenceCount] = {};        // the same for stage 2
+  bool two_stages = false;                     // Filter X above 0
+};
+
+// Eight sine LFOs as the recurrence y = 2 cos(w) y1 - y2, in double.
+struct KV_Vix_Lfos {
+  // The next value is sin(2 pi phase); the ones after step by w = 2 pi hz period.
+  void restart(unsigned slot, double hz, double phase, double sample_period);
+  void step() {
+    for (unsigned i = 0; i < kSequenceCount; ++i) {
+      const double y = two_cos[i] * y1[i] - y2[i];
+      value[i] = y;
+      y2[i] = y1[i];
+      y1[i] = y;
+    }
+  }
+
+  double y2[kSequenceCount] = {};
+  double y1[kSequenceCount] = {};
+  double two_cos[kSequenceCount] = {};
+  double value[kSequenceCount] = {};  // the latest value, -1 ... 1
+};
+
+// One channel's filter state of every slot.
+struct KV_Vix_Channel_State {
+  float low1[kSequenceCount] = {}, high1[kSequenceCount] = {}, band1[kSequenceCount] = {};
+  float low2[kSequenceCount] = {}, high2[kSequenceCount] = {}, band2[kSequenceCount] = {};
+  float stage1_out[kSequenceCount] = {};  // what stage 1 hands stage 2
+  float out[kSequenceCount] = {};         // the slot's output
+};
+
+class KV_Vix_Filter_Bank {
+ public:
+  // A block through all eight slots, one LFO step per sample; out[i] is slot
+  // i's buffer. Mono runs the left state. Split stereo runs odd slots (even
+  // index) on the left input and state and gives them 0 on the right, even
+  // slots the reverse.
+  void render_mono(const float* in, float* const* out, uint32_t frames);
+  void render_stereo(const float* in_left, const float* in_right, float* const* out_left, float* const* out_right,
+                     uint32_t frames);
+  void render_split(const float* in_left, const float* in_right, float* const* out_left, float* const* out_right,
+                    uint32_t frames);
+
+  // Zeroes the filters, their outputs, the LFO values and the swept
+  // coefficients; the LFO recurrences run on.
+  void clear_filters();
+
+  KV_Vix_Slot_Coefficients coefficients;
+  KV_Vix_Lfos lfos;
+
+  const KV_Vix_Channel_State& channel(unsigned c) const { return state[c]; }
+  float swept_coefficient(unsigned slot) const { return swept[slot]; }
+
+ private:
+  void sweep();
+
+  KV_Vix_Channel_State state[2];  // mono or left, right
+  float swept[kSequenceCount] = {};
+};
