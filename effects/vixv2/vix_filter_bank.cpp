@@ -1,6 +1,7 @@
 #include "vix_filter_bank.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -8,42 +9,58 @@ namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-// One Chamberlain stage: the new low, then high from the new low and the old
-// band, then the new band.
-inline void state_variable_step(float& low, float& high, float& band, float u, float f, float q) {
+// One Chamberlain stage on input u: the new low, then high from the new low
+// and the old band, then the new band. Gives the value the slot's type taps,
+// or `held` for another type.
+inline float state_variable_step(float& low, float& band, float u, float f, float q, const KV_Vix_Tap_Masks& tap,
+                                 unsigned i, float held) {
   low = f * band + low;
-  high = u - low - q * band;
+  const float high = u - low - q * band;
   band = f * high + band;
-}
-
-inline float tap(int32_t type, float low, float band, float high, float held) {
-  return type == kVixFilter_LowPass    ? low
-         : type == kVixFilter_BandPass ? band
-         : type == kVixFilter_HighPass ? high
-                                       : held;
+  const uint32_t bits = (std::bit_cast<uint32_t>(low) & tap.low[i]) | (std::bit_cast<uint32_t>(band) & tap.band[i]) |
+                        (std::bit_cast<uint32_t>(high) & tap.high[i]) | (std::bit_cast<uint32_t>(held) & tap.held[i]);
+  return std::bit_cast<float>(bits);
 }
 
 // Slot i of one channel on input u: stage 1, and with two stages stage 2 of
-// the same type and coefficient on stage 1's output.
+// the same type and coefficient on stage 1's output. The state, the
+// coefficients and the swept coefficients never overlap: saying so lets the
+// compiler run the slots side by side.
 template <bool kTwoStages>
-inline void run_slot(KV_Vix_Channel_State& s, const KV_Vix_Slot_Coefficients& c, const float* f, unsigned i, float u) {
-  state_variable_step(s.low1[i], s.high1[i], s.band1[i], u, f[i], c.damping_1[i]);
+inline void run_slot(KV_Vix_Channel_State& __restrict s, const KV_Vix_Slot_Coefficients& __restrict c,
+                     const float* __restrict f, unsigned i, float u) {
   if constexpr (!kTwoStages) {
-    s.out[i] = tap(c.type[i], s.low1[i], s.band1[i], s.high1[i], s.out[i]);
+    s.out[i] = state_variable_step(s.low1[i], s.band1[i], u, f[i], c.damping_1[i], c.tap, i, s.out[i]);
   } else {
-    s.stage1_out[i] = tap(c.type[i], s.low1[i], s.band1[i], s.high1[i], s.stage1_out[i]);
-    state_variable_step(s.low2[i], s.high2[i], s.band2[i], s.stage1_out[i], f[i], c.damping_2[i]);
-    s.out[i] = tap(c.type[i], s.low2[i], s.band2[i], s.high2[i], s.out[i]);
+    s.stage1_out[i] = state_variable_step(s.low1[i], s.band1[i], u, f[i], c.damping_1[i], c.tap, i, s.stage1_out[i]);
+    s.out[i] = state_variable_step(s.low2[i], s.band2[i], s.stage1_out[i], f[i], c.damping_2[i], c.tap, i, s.out[i]);
   }
 }
 
-// Every slot of one channel on input u; the slots are independent, so the
-// compiler may run them side by side.
-inline void run_channel(KV_Vix_Channel_State& s, const KV_Vix_Slot_Coefficients& c, const float* f, float u) {
+// Every slot of one channel on input u.
+inline void run_channel(KV_Vix_Channel_State& __restrict s, const KV_Vix_Slot_Coefficients& __restrict c,
+                        const float* __restrict f, float u) {
   if (c.two_stages) {
     for (unsigned i = 0; i < kSequenceCount; ++i) run_slot<true>(s, c, f, i, u);
   } else {
     for (unsigned i = 0; i < kSequenceCount; ++i) run_slot<false>(s, c, f, i, u);
+  }
+}
+
+// Every slot of both channels, the two channels of a slot interleaved so that
+// their independent steps overlap.
+inline void run_channels(KV_Vix_Channel_State& __restrict left, KV_Vix_Channel_State& __restrict right,
+                         const KV_Vix_Slot_Coefficients& __restrict c, const float* __restrict f, float l, float r) {
+  if (c.two_stages) {
+    for (unsigned i = 0; i < kSequenceCount; ++i) {
+      run_slot<true>(left, c, f, i, l);
+      run_slot<true>(right, c, f, i, r);
+    }
+  } else {
+    for (unsigned i = 0; i < kSequenceCount; ++i) {
+      run_slot<false>(left, c, f, i, l);
+      run_slot<false>(right, c, f, i, r);
+    }
   }
 }
 
@@ -63,6 +80,18 @@ inline void run_split(KV_Vix_Channel_State& left, KV_Vix_Channel_State& right, c
 
 }  // namespace
 
+KV_Vix_Tap_Masks::KV_Vix_Tap_Masks() {
+  for (unsigned i = 0; i < kSequenceCount; ++i) select(i, kVixFilter_LowPass);
+}
+
+void KV_Vix_Tap_Masks::select(unsigned slot, int32_t type) {
+  constexpr uint32_t kAll = ~0u;
+  low[slot] = type == kVixFilter_LowPass ? kAll : 0u;
+  band[slot] = type == kVixFilter_BandPass ? kAll : 0u;
+  high[slot] = type == kVixFilter_HighPass ? kAll : 0u;
+  held[slot] = low[slot] | band[slot] | high[slot] ? 0u : kAll;
+}
+
 void KV_Vix_Lfos::restart(unsigned slot, double hz, double phase, double sample_period) {
   const double w = hz * sample_period * kTwoPi;
   two_cos[slot] = 2.0 * std::cos(w);
@@ -70,7 +99,7 @@ void KV_Vix_Lfos::restart(unsigned slot, double hz, double phase, double sample_
   y2[slot] = std::sin(kTwoPi * phase - 2.0 * w);
 }
 
-void KV_Vix_Filter_Bank::sweep() {
+inline void KV_Vix_Filter_Bank::sweep() {
   lfos.step();
   for (unsigned i = 0; i < kSequenceCount; ++i)
     swept[i] = static_cast<float>(lfos.value[i]) * coefficients.sweep_amplitude[i] + coefficients.centre[i];
@@ -88,8 +117,7 @@ void KV_Vix_Filter_Bank::render_stereo(const float* in_left, const float* in_rig
                                        float* const* out_right, uint32_t frames) {
   for (uint32_t j = 0; j < frames; ++j) {
     sweep();
-    run_channel(state[0], coefficients, swept, in_left[j]);
-    run_channel(state[1], coefficients, swept, in_right[j]);
+    run_channels(state[0], state[1], coefficients, swept, in_left[j], in_right[j]);
     for (unsigned i = 0; i < kSequenceCount; ++i) {
       out_left[i][j] = state[0].out[i];
       out_right[i][j] = state[1].out[i];

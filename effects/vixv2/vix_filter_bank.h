@@ -12,9 +12,20 @@
 // Filter Type N values; any other value holds the slot's last output.
 enum KV_Vix_Filter_Type : int32_t { kVixFilter_LowPass = 0, kVixFilter_BandPass = 1, kVixFilter_HighPass = 2 };
 
+// Which value of a stage each slot outputs, as bit masks, so that the slots
+// run side by side without a branch: all bits set in the mask of its type's
+// value (low, band or high), or in `held` (the last output kept) for any
+// other type.
+struct KV_Vix_Tap_Masks {
+  KV_Vix_Tap_Masks();
+  void select(unsigned slot, int32_t type);
+
+  uint32_t low[kSequenceCount], band[kSequenceCount], high[kSequenceCount], held[kSequenceCount];
+};
+
 // What the control update hands the kernels, per slot.
 struct KV_Vix_Slot_Coefficients {
-  int32_t type[kSequenceCount] = {};
+  KV_Vix_Tap_Masks tap;
   float centre[kSequenceCount] = {};           // the coefficient the LFO sweeps around, 0 ... stable limit
   float sweep_amplitude[kSequenceCount] = {};  // d: the coefficient moves between centre - |d| and centre + |d|
   float damping_1[kSequenceCount] = {};        // 2 (1 - Q) of stage 1, 0 ... 1
@@ -41,10 +52,11 @@ struct KV_Vix_Lfos {
   double value[kSequenceCount] = {};  // the latest value, -1 ... 1
 };
 
-// One channel's filter state of every slot.
+// One channel's filter state of every slot; each stage's high-pass value is
+// recomputed every sample from these.
 struct KV_Vix_Channel_State {
-  float low1[kSequenceCount] = {}, high1[kSequenceCount] = {}, band1[kSequenceCount] = {};
-  float low2[kSequenceCount] = {}, high2[kSequenceCount] = {}, band2[kSequenceCount] = {};
+  float low1[kSequenceCount] = {}, band1[kSequenceCount] = {};
+  float low2[kSequenceCount] = {}, band2[kSequenceCount] = {};
   float stage1_out[kSequenceCount] = {};  // what stage 1 hands stage 2
   float out[kSequenceCount] = {};         // the slot's output
 };

@@ -60,7 +60,7 @@ bool KV_Vix_Slot_Stage::update_slot(KV_Engine_Host& host, const KV_Slot_Context&
   KV_Vix_Slot_Cache& c = applied.slot_cache[i];
   if (type != c.type) {
     c.type = type;
-    bank.coefficients.type[i] = type;
+    bank.coefficients.tap.select(i, type);
   }
   if (frequency != c.frequency) {
     c.frequency = frequency;
