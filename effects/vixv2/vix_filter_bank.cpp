@@ -8,6 +8,11 @@
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// Bounds every stored filter value: with little damping a swept coefficient
+// pumps energy into the filter faster than the damping takes it out. Far
+// above any useful level (+48 dB over full scale) and low enough that eight
+// slots of two stages stay below 1e4 for input within full scale.
+constexpr float kStateBound = 256.0f;
 
 // One Chamberlain stage on input u: the new low, then high from the new low
 // and the old band, then the new band. Gives the value the slot's type taps,
@@ -17,6 +22,8 @@ inline float state_variable_step(float& low, float& band, float u, float f, floa
   low = f * band + low;
   const float high = u - low - q * band;
   band = f * high + band;
+  low = std::clamp(low, -kStateBound, kStateBound);
+  band = std::clamp(band, -kStateBound, kStateBound);
   const uint32_t bits = (std::bit_cast<uint32_t>(low) & tap.low[i]) | (std::bit_cast<uint32_t>(band) & tap.band[i]) |
                         (std::bit_cast<uint32_t>(high) & tap.high[i]) | (std::bit_cast<uint32_t>(held) & tap.held[i]);
   return std::bit_cast<float>(bits);
