@@ -15,17 +15,16 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr float kStateBound = 256.0f;
 
 // One Chamberlain stage on input u: the new low, then high from the new low
-// and the old band, then the new band. Gives the value the slot's type taps,
-// or `held` for another type.
+// and the old band, then the new band. Gives the value the slot's type taps.
 inline float state_variable_step(float& low, float& band, float u, float f, float q, const KV_Vix_Tap_Masks& tap,
-                                 unsigned i, float held) {
+                                 unsigned i) {
   low = f * band + low;
   const float high = u - low - q * band;
   band = f * high + band;
   low = std::clamp(low, -kStateBound, kStateBound);
   band = std::clamp(band, -kStateBound, kStateBound);
   const uint32_t bits = (std::bit_cast<uint32_t>(low) & tap.low[i]) | (std::bit_cast<uint32_t>(band) & tap.band[i]) |
-                        (std::bit_cast<uint32_t>(high) & tap.high[i]) | (std::bit_cast<uint32_t>(held) & tap.held[i]);
+                        (std::bit_cast<uint32_t>(high) & tap.high[i]);
   return std::bit_cast<float>(bits);
 }
 
@@ -36,12 +35,11 @@ inline float state_variable_step(float& low, float& band, float u, float f, floa
 template <bool kTwoStages>
 inline void run_slot(KV_Vix_Channel_State& __restrict s, const KV_Vix_Slot_Coefficients& __restrict c,
                      const float* __restrict f, unsigned i, float u) {
-  if constexpr (!kTwoStages) {
-    s.out[i] = state_variable_step(s.low1[i], s.band1[i], u, f[i], c.damping_1[i], c.tap, i, s.out[i]);
-  } else {
-    s.stage1_out[i] = state_variable_step(s.low1[i], s.band1[i], u, f[i], c.damping_1[i], c.tap, i, s.stage1_out[i]);
-    s.out[i] = state_variable_step(s.low2[i], s.band2[i], s.stage1_out[i], f[i], c.damping_2[i], c.tap, i, s.out[i]);
-  }
+  const float stage1 = state_variable_step(s.low1[i], s.band1[i], u, f[i], c.damping_1[i], c.tap, i);
+  if constexpr (kTwoStages)
+    s.out[i] = state_variable_step(s.low2[i], s.band2[i], stage1, f[i], c.damping_2[i], c.tap, i);
+  else
+    s.out[i] = stage1;
 }
 
 // Every slot of one channel on input u.
@@ -96,7 +94,6 @@ void KV_Vix_Tap_Masks::select(unsigned slot, int32_t type) {
   low[slot] = type == kVixFilter_LowPass ? kAll : 0u;
   band[slot] = type == kVixFilter_BandPass ? kAll : 0u;
   high[slot] = type == kVixFilter_HighPass ? kAll : 0u;
-  held[slot] = low[slot] | band[slot] | high[slot] ? 0u : kAll;
 }
 
 void KV_Vix_Lfos::restart(unsigned slot, double hz, double phase, double sample_period) {

@@ -9,18 +9,17 @@
 
 #include "sequence_store.h"
 
-// Filter Type N values; any other value holds the slot's last output.
+// Filter Type N values; the parameter's range holds no other.
 enum KV_Vix_Filter_Type : int32_t { kVixFilter_LowPass = 0, kVixFilter_BandPass = 1, kVixFilter_HighPass = 2 };
 
 // Which value of a stage each slot outputs, as bit masks, so that the slots
 // run side by side without a branch: all bits set in the mask of its type's
-// value (low, band or high), or in `held` (the last output kept) for any
-// other type.
+// value (low, band or high).
 struct KV_Vix_Tap_Masks {
   KV_Vix_Tap_Masks();
   void select(unsigned slot, int32_t type);
 
-  uint32_t low[kSequenceCount], band[kSequenceCount], high[kSequenceCount], held[kSequenceCount];
+  uint32_t low[kSequenceCount], band[kSequenceCount], high[kSequenceCount];
 };
 
 // What the control update hands the kernels, per slot.
@@ -57,8 +56,7 @@ struct KV_Vix_Lfos {
 struct KV_Vix_Channel_State {
   float low1[kSequenceCount] = {}, band1[kSequenceCount] = {};
   float low2[kSequenceCount] = {}, band2[kSequenceCount] = {};
-  float stage1_out[kSequenceCount] = {};  // what stage 1 hands stage 2
-  float out[kSequenceCount] = {};         // the slot's output
+  float out[kSequenceCount] = {};  // the slot's output
 };
 
 class KV_Vix_Filter_Bank {
@@ -81,7 +79,6 @@ class KV_Vix_Filter_Bank {
   KV_Vix_Lfos lfos;
 
   const KV_Vix_Channel_State& channel(unsigned c) const { return state[c]; }
-  float swept_coefficient(unsigned slot) const { return swept[slot]; }
 
  private:
   void sweep();
