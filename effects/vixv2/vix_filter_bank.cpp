@@ -14,6 +14,10 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // slots of two stages stay below 1e4 for input within full scale.
 constexpr float kStateBound = 256.0f;
 
+// One compare on the magnitude: a shorter step on the filter's loop than a
+// clamp from both sides.
+inline float bounded(float x) { return std::fabs(x) > kStateBound ? std::copysign(kStateBound, x) : x; }
+
 // One Chamberlain stage on input u: the new low, then high from the new low
 // and the old band, then the new band. Gives the value the slot's type taps.
 inline float state_variable_step(float& low, float& band, float u, float f, float q, const KV_Vix_Tap_Masks& tap,
@@ -21,8 +25,8 @@ inline float state_variable_step(float& low, float& band, float u, float f, floa
   low = f * band + low;
   const float high = u - low - q * band;
   band = f * high + band;
-  low = std::clamp(low, -kStateBound, kStateBound);
-  band = std::clamp(band, -kStateBound, kStateBound);
+  low = bounded(low);
+  band = bounded(band);
   const uint32_t bits = (std::bit_cast<uint32_t>(low) & tap.low[i]) | (std::bit_cast<uint32_t>(band) & tap.band[i]) |
                         (std::bit_cast<uint32_t>(high) & tap.high[i]);
   return std::bit_cast<float>(bits);
