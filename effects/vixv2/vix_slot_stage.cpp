@@ -98,7 +98,7 @@ void KV_Vix_Slot_Stage::restart_lfos(float sample_period) {
 
 // The coefficient f of a state-variable stage with damping q is stable only
 // while f^2 + 2 f q < 4, that is 0 < f < sqrt(q^2 + 4) - q; the larger damping
-// in use sets the bound. Inside it the written sweep is kept as it is.
+// in use sets the bound. Inside it the sweep is left as it is.
 void KV_Vix_Slot_Stage::limit_coefficients(unsigned i) {
   KV_Vix_Slot_Coefficients& k = bank.coefficients;
   const float q = k.two_stages ? std::max(k.damping_1[i], k.damping_2[i]) : k.damping_1[i];
@@ -106,7 +106,9 @@ void KV_Vix_Slot_Stage::limit_coefficients(unsigned i) {
   // Below 0 (a Frequency above the sample rate) the recurrence grows too.
   const float f0 = std::clamp(applied.base_coefficient[i], 0.0f, limit);
   k.centre[i] = f0;
-  // The sweep reaches at most pi/2 and never drops below 0.
+  // The swing is depth x 0.1 pi, cut to pi/2 - f0 where f0 plus it would pass
+  // pi/2 and to f0 where the sweep would drop below 0; then it is kept within
+  // the stable range on both sides.
   auto a = static_cast<float>(applied.depth_scaled[i] * kPi);
   if (static_cast<double>(f0 + a) >= kPi / 2.0) a = static_cast<float>(kPi / 2.0 - f0);
   a = f0 - a > 0.0f ? a : f0;

@@ -140,9 +140,9 @@ TEST_F(VixStage, CoefficientsOutsideTheStableRangeStayFinite) {
   }
 }
 
-// Inside the stable range the sweep is the written one: 0.05 pi for depth 0.5
+// Inside the stable range the sweep is left alone: 0.05 pi for depth 0.5
 // (3440 Hz), and pi/2 - f0 when f0 + 0.1 pi would pass pi/2.
-TEST_F(VixStage, StableSettingsKeepTheWrittenSweep) {
+TEST_F(VixStage, StableSettingsKeepTheirSweep) {
   start(40000.0);
   host.slot(6, kVixField_LfoDepth) = 0.5f;
   host.slot(1, kVixField_Frequency) = 9873.0f;
