@@ -1,5 +1,3 @@
-#include <CoreFoundation/KVRunLoopTesting.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
