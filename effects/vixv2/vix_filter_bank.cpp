@@ -102,21 +102,22 @@ void KV_Vix_Tap_Masks::select(unsigned slot, int32_t type) {
 
 void KV_Vix_Lfos::restart(unsigned slot, double hz, double phase, double sample_period) {
   const double w = hz * sample_period * kTwoPi;
-  two_cos[slot] = 2.0 * std::cos(w);
-  y1[slot] = std::sin(kTwoPi * phase - w);
-  y2[slot] = std::sin(kTwoPi * phase - 2.0 * w);
+  lfo_two_cos[slot] = 2.0 * std::cos(w);
+  lfo_y1[slot] = std::sin(kTwoPi * phase - w);
+  lfo_y2[slot] = std::sin(kTwoPi * phase - 2.0 * w);
 }
 
 inline void KV_Vix_Filter_Bank::sweep() {
   lfos.step();
   for (unsigned i = 0; i < kSequenceCount; ++i)
-    swept[i] = static_cast<float>(lfos.value[i]) * coefficients.sweep_amplitude[i] + coefficients.centre[i];
+    swept_coefficient[i] =
+        static_cast<float>(lfos.lfo_value[i]) * coefficients.sweep_amplitude[i] + coefficients.centre[i];
 }
 
 void KV_Vix_Filter_Bank::render_mono(const float* in, float* const* out, uint32_t frames) {
   for (uint32_t j = 0; j < frames; ++j) {
     sweep();
-    run_channel(state[0], coefficients, swept, in[j]);
+    run_channel(state[0], coefficients, swept_coefficient, in[j]);
     for (unsigned i = 0; i < kSequenceCount; ++i) out[i][j] = state[0].out[i];
   }
 }
@@ -125,7 +126,7 @@ void KV_Vix_Filter_Bank::render_stereo(const float* in_left, const float* in_rig
                                        float* const* out_right, uint32_t frames) {
   for (uint32_t j = 0; j < frames; ++j) {
     sweep();
-    run_channels(state[0], state[1], coefficients, swept, in_left[j], in_right[j]);
+    run_channels(state[0], state[1], coefficients, swept_coefficient, in_left[j], in_right[j]);
     for (unsigned i = 0; i < kSequenceCount; ++i) {
       out_left[i][j] = state[0].out[i];
       out_right[i][j] = state[1].out[i];
@@ -141,7 +142,7 @@ void KV_Vix_Filter_Bank::render_split(const float* in_left, const float* in_righ
   }
   for (uint32_t j = 0; j < frames; ++j) {
     sweep();
-    run_split(state[0], state[1], coefficients, swept, in_left[j], in_right[j]);
+    run_split(state[0], state[1], coefficients, swept_coefficient, in_left[j], in_right[j]);
     for (unsigned i = 0; i < kSequenceCount; i += 2) {
       out_left[i][j] = state[0].out[i];
       out_right[i + 1][j] = state[1].out[i + 1];
@@ -151,6 +152,6 @@ void KV_Vix_Filter_Bank::render_split(const float* in_left, const float* in_righ
 
 void KV_Vix_Filter_Bank::clear_filters() {
   for (KV_Vix_Channel_State& s : state) s = KV_Vix_Channel_State{};
-  std::fill_n(lfos.value, kSequenceCount, 0.0);
-  std::fill_n(swept, kSequenceCount, 0.0f);
+  std::fill_n(lfos.lfo_value, kSequenceCount, 0.0);
+  std::fill_n(swept_coefficient, kSequenceCount, 0.0f);
 }

@@ -38,17 +38,17 @@ struct KV_Vix_Lfos {
   void restart(unsigned slot, double hz, double phase, double sample_period);
   void step() {
     for (unsigned i = 0; i < kSequenceCount; ++i) {
-      const double y = two_cos[i] * y1[i] - y2[i];
-      value[i] = y;
-      y2[i] = y1[i];
-      y1[i] = y;
+      const double y = lfo_two_cos[i] * lfo_y1[i] - lfo_y2[i];
+      lfo_value[i] = y;
+      lfo_y2[i] = lfo_y1[i];
+      lfo_y1[i] = y;
     }
   }
 
-  double y2[kSequenceCount] = {};
-  double y1[kSequenceCount] = {};
-  double two_cos[kSequenceCount] = {};
-  double value[kSequenceCount] = {};  // the latest value, -1 ... 1
+  double lfo_y2[kSequenceCount] = {};
+  double lfo_y1[kSequenceCount] = {};
+  double lfo_two_cos[kSequenceCount] = {};
+  double lfo_value[kSequenceCount] = {};  // the latest value, -1 ... 1
 };
 
 // One channel's filter state of every slot; each stage's high-pass value is
@@ -84,5 +84,5 @@ class KV_Vix_Filter_Bank {
   void sweep();
 
   KV_Vix_Channel_State state[2];  // mono or left, right
-  float swept[kSequenceCount] = {};
+  float swept_coefficient[kSequenceCount] = {};
 };

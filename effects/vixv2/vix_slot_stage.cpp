@@ -40,13 +40,13 @@ void KV_Vix_Slot_Stage::configure(KV_Engine_Host& host, const KV_Slot_Context& c
   }
   bank.coefficients.two_stages = applied.filter_x > 0.0f;
   bool lfos_moved = false;
-  for (unsigned i = 0; i < kSequenceCount; ++i) lfos_moved = update_slot(host, context, i) || lfos_moved;
-  if (lfos_moved) restart_lfos(context.sample_period);
+  for (unsigned i = 0; i < kSequenceCount; ++i) lfos_moved = update_slot_controls(host, context, i) || lfos_moved;
+  if (lfos_moved) resync_lfos(context.sample_period);
   for (unsigned i = 0; i < kSequenceCount; ++i) limit_coefficients(i);
   applied.force_q_update = false;
 }
 
-bool KV_Vix_Slot_Stage::update_slot(KV_Engine_Host& host, const KV_Slot_Context& context, unsigned i) {
+bool KV_Vix_Slot_Stage::update_slot_controls(KV_Engine_Host& host, const KV_Slot_Context& context, unsigned i) {
   const unsigned b = kVixSlotParameterBase + kVixSlotParameterCount * i;
   const auto type = static_cast<int32_t>(std::lrintf(host.parameter(b + kVixField_FilterType)));
   const float frequency = host.parameter(b + kVixField_Frequency);
@@ -89,7 +89,7 @@ void KV_Vix_Slot_Stage::update_dampings(unsigned i, float q, double sample_rate)
   bank.coefficients.damping_2[i] = damping(e, floored);
 }
 
-void KV_Vix_Slot_Stage::restart_lfos(float sample_period) {
+void KV_Vix_Slot_Stage::resync_lfos(float sample_period) {
   for (unsigned i = 0; i < kSequenceCount; ++i) {
     const KV_Vix_Slot_Cache& c = applied.slot_cache[i];
     bank.lfos.restart(i, c.lfo_hz, c.lfo_phase, sample_period);

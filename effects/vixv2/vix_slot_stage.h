@@ -62,9 +62,9 @@ class KV_Vix_Slot_Stage : public KV_Slot_Stage {
  private:
   // Applies what changed of slot i's parameters; true when its LFO frequency
   // or phase changed.
-  bool update_slot(KV_Engine_Host& host, const KV_Slot_Context& context, unsigned slot);
+  bool update_slot_controls(KV_Engine_Host& host, const KV_Slot_Context& context, unsigned slot);
   void update_dampings(unsigned slot, float q, double sample_rate);
-  void restart_lfos(float sample_period);
+  void resync_lfos(float sample_period);
   void limit_coefficients(unsigned slot);
 
   KV_Vix_Filter_Bank bank;

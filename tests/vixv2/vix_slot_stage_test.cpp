@@ -57,11 +57,11 @@ TEST_F(VixStage, LfoRateInBeats) {
   host.slot(0, kVixField_LfoRate) = 4.0f;
   configure();
   EXPECT_EQ(stage.controls().slot_cache[0].lfo_hz, 0.5f) << "4 beats at 120 BPM";
-  EXPECT_DOUBLE_EQ(stage.filters().lfos.two_cos[0], 2.0 * std::cos(2.0 * kPi * 0.5 * double(1.0f / 44100.0f)));
+  EXPECT_DOUBLE_EQ(stage.filters().lfos.lfo_two_cos[0], 2.0 * std::cos(2.0 * kPi * 0.5 * double(1.0f / 44100.0f)));
   EXPECT_EQ(stage.controls().slot_cache[1].lfo_hz, 0.0f) << "a rate of 1000 beats stops the LFO";
   const auto stopped_at = std::sin(2.0 * kPi * 0.125);
   render_mono(std::vector<float>(1000, 0.0f));
-  EXPECT_NEAR(stage.filters().lfos.value[1], stopped_at, 1e-12);
+  EXPECT_NEAR(stage.filters().lfos.lfo_value[1], stopped_at, 1e-12);
 }
 
 // The default phases are eighths of a cycle, so the first values are sin(2 pi k / 8).
@@ -71,7 +71,7 @@ TEST_F(VixStage, FirstLfoValuesFollowThePhases) {
   render_mono({0.0f});
   const double r = std::sqrt(0.5);
   const double expected[] = {0, r, 1, r, 0, -r, -1, -r};
-  for (unsigned k = 0; k < 8; ++k) EXPECT_NEAR(stage.filters().lfos.value[k], expected[k], 1e-12) << k;
+  for (unsigned k = 0; k < 8; ++k) EXPECT_NEAR(stage.filters().lfos.lfo_value[k], expected[k], 1e-12) << k;
 }
 
 // 1 beat at 120 BPM from phase 0: a slot set like this must still start its LFO.
@@ -83,7 +83,7 @@ TEST_F(VixStage, EveryLfoStartsAtTheFirstUpdate) {
   configure();
   render_mono(std::vector<float>(1000, 0.0f));
   const double w = 2.0 * kPi * 2.0 * double(1.0f / 44100.0f);
-  for (unsigned k = 0; k < 8; ++k) EXPECT_NEAR(stage.filters().lfos.value[k], std::sin(999 * w), 1e-9) << k;
+  for (unsigned k = 0; k < 8; ++k) EXPECT_NEAR(stage.filters().lfos.lfo_value[k], std::sin(999 * w), 1e-9) << k;
 }
 
 // With damping 0 the filter's poles sit on the unit circle at exactly the set
@@ -172,8 +172,8 @@ TEST_F(VixStage, ResetClearsTheFiltersAndLeavesTheLfosRunning) {
     }
   configure();
   for (unsigned k = 0; k < 8; ++k) {
-    EXPECT_EQ(stage.filters().lfos.y1[k], running.y1[k]) << "not restarted";
-    EXPECT_EQ(stage.filters().lfos.y2[k], running.y2[k]);
+    EXPECT_EQ(stage.filters().lfos.lfo_y1[k], running.lfo_y1[k]) << "not restarted";
+    EXPECT_EQ(stage.filters().lfos.lfo_y2[k], running.lfo_y2[k]);
   }
 }
 
@@ -185,7 +185,7 @@ TEST_F(VixStage, ResetAtANewRateRecomputesCoefficientsAndLfoSteps) {
   stage.reset(period(), true);
   configure();
   EXPECT_NEAR(stage.controls().base_coefficient[3], 2.0 * std::sin(kPi * 440.0 / 96000.0), 1e-7);
-  EXPECT_DOUBLE_EQ(stage.filters().lfos.two_cos[3], 2.0 * std::cos(2.0 * kPi * 0.5 * double(1.0f / 96000.0f)));
+  EXPECT_DOUBLE_EQ(stage.filters().lfos.lfo_two_cos[3], 2.0 * std::cos(2.0 * kPi * 0.5 * double(1.0f / 96000.0f)));
 }
 
 TEST_F(VixStage, EveryFilterRunsWhateverItsSequenceType) {
