@@ -7,10 +7,10 @@
 namespace {
 
 // A level is a gain on its slot. Records from outside may hold any finite numbers, whose cubic
-// reaches any level, infinity or NaN; the level is held within 40 dB of unity either way (far past
+// reaches any level, infinity or NaN; the level is held within 20 dB of unity either way (past
 // the -0.5 to 3 an editor draws and the extrapolations of drawn curves), NaN taken as 0, so that
-// eight slots at full mix stay far inside the range of a float.
-constexpr float kLevelBound = 100.0f;
+// eight slots at full mix stay bounded.
+constexpr float kLevelBound = 10.0f;
 
 float bounded_level(float level) {
   if (level >= -kLevelBound) return level <= kLevelBound ? level : kLevelBound;

@@ -7,7 +7,7 @@
 // beat_position + j * beats_per_sample, the beat wrapped to the loop. The block
 // starts in the segment s with running_sum_duration[s-1] <= phase <
 // running_sum_duration[s] (segment 0 when none matches) and moves on at most
-// one segment per sample. A level beyond ±100 is held there and a NaN level is 0.
+// one segment per sample. A level beyond ±10 is held there and a NaN level is 0.
 template <class Record>
 void evaluate_sequence(const Record& record, double beat_position, float beats_per_sample, float* envelope,
                        uint32_t frames);

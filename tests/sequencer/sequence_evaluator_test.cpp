@@ -69,7 +69,7 @@ TEST_F(SequenceEvaluator, SegmentCountAboveHundredActsAsHundred) {
   EXPECT_EQ(evaluate(0.3, 0.003f, 700), hundred);
 }
 
-TEST_F(SequenceEvaluator, LevelsOfAnyFiniteRecordStayWithinAGainOfAHundred) {
+TEST_F(SequenceEvaluator, LevelsOfAnyFiniteRecordStayWithinAGainOfTen) {
   // Segment 0 alone as a host may write it: level G t + H over t = 0, 0.5, 1 at steps of half a
   // beat, then t = -2.5 once the phase passes its end and wraps by the duration, 4.
   struct Case {
@@ -78,9 +78,9 @@ TEST_F(SequenceEvaluator, LevelsOfAnyFiniteRecordStayWithinAGainOfAHundred) {
     std::vector<float> levels;
   };
   const Case cases[] = {
-      {1e30f, 0.0f, {0.0f, 100.0f, 100.0f, -100.0f}},
-      {-1e30f, 50.0f, {50.0f, -100.0f, -100.0f, 100.0f}},
-      {1.0f, 99.5f, {99.5f, 100.0f, 100.0f, 97.0f}},  // within the bound: untouched
+      {1e30f, 0.0f, {0.0f, 10.0f, 10.0f, -10.0f}},
+      {-1e30f, 5.0f, {5.0f, -10.0f, -10.0f, 10.0f}},
+      {1.0f, 9.5f, {9.5f, 10.0f, 10.0f, 7.0f}},  // within the bound: untouched
   };
   record.number_of_segments = 1;
   for (const auto& c : cases) {
