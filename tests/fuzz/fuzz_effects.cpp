@@ -1,12 +1,12 @@
 #include "fuzz_effects.h"
 
+#include "suite_effects.h"
+
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <string>
 
@@ -42,9 +42,9 @@ const std::vector<std::filesystem::path>& effect_bundles() {
   static const std::vector<std::filesystem::path> bundles = [] {
     std::vector<std::filesystem::path> found;
     std::istringstream list(KV_FUZZ_BUNDLES);  // colon-separated, from the build
-    for (std::string path; std::getline(list, path, ':');)
-      if (!path.empty()) found.emplace_back(path);
-    if (found.empty()) fail("no effect is built");
+    for (std::string path; std::getline(list, path, ':');) found.emplace_back(path == "-" ? "" : path);
+    if (std::all_of(found.begin(), found.end(), [](const auto& path) { return path.empty(); }))
+      fail("no effect is built");
     return found;
   }();
   return bundles;
@@ -77,6 +77,7 @@ CurveSetting find_curve_setting(const kvhost::HostedEffect& effect) {
 std::unique_ptr<kvhost::HostedEffect> open_effect(std::uint8_t pick, UInt32 channels) {
   const auto& bundles = effect_bundles();
   const std::size_t index = pick % bundles.size();
+  if (bundles[index].empty()) return nullptr;
   auto effect = std::make_unique<kvhost::HostedEffect>(bundles[index]);
   effect->configure(kSampleRate, channels, kMaxFrames);
   effect->initialize();
@@ -88,27 +89,9 @@ std::unique_ptr<kvhost::HostedEffect> open_effect(std::uint8_t pick, UInt32 chan
 }
 
 void render_and_check(kvhost::HostedEffect& effect, UInt32 channels, UInt32 frames, unsigned blocks) {
-  std::mt19937 generator(kNoiseSeed);
-  std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-  std::vector<std::vector<float>> input(channels, std::vector<float>(frames));
-  std::vector<std::vector<float>> output(channels, std::vector<float>(frames));
-  std::vector<const float*> in;
-  std::vector<float*> out;
-  for (UInt32 c = 0; c < channels; ++c) {
-    in.push_back(input[c].data());
-    out.push_back(output[c].data());
-  }
-  for (unsigned block = 0; block < blocks; ++block) {
-    for (auto& channel : input)
-      for (auto& sample : channel) sample = noise(generator);
-    const OSStatus status = effect.try_render(in.data(), out.data(), frames);
-    if (status != noErr) fail(effect.name() + " refused to render: " + kvhost::status_text(status));
-    for (UInt32 c = 0; c < channels; ++c)
-      for (UInt32 i = 0; i < frames; ++i)
-        if (!(std::fabs(output[c][i]) < kOutputBound))
-          fail(effect.name() + " rendered " + std::to_string(output[c][i]) + " at frame " +
-               std::to_string(block * frames + i) + ", channel " + std::to_string(c));
-  }
+  kvreliability::NoiseRenderer renderer(channels, frames, kNoiseSeed);
+  for (unsigned block = 0; block < blocks; ++block)
+    if (auto failure = renderer.render(effect, frames)) fail(effect.name() + ": " + *failure);
 }
 
 }  // namespace kvfuzz

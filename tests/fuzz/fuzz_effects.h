@@ -12,9 +12,6 @@
 
 namespace kvfuzz {
 
-// Input within ±1 must never come out at or above this: far beyond any gain the effects have,
-// far below what a runaway recurrence reaches.
-constexpr float kOutputBound = 1e4f;
 constexpr double kSampleRate = 44100.0;
 constexpr UInt32 kMaxFrames = 512;
 // What a target renders after its input: the first slice runs the control update, each slice
@@ -39,15 +36,18 @@ class FuzzInput {
   std::size_t offset_ = 0;
 };
 
-// The bundles of the products that are built, in a fixed order.
+// The suite's products in their fixed order (Dorn, Pell, VixV2): a bundle, or an empty path for
+// one that is not built.
 const std::vector<std::filesystem::path>& effect_bundles();
 
-// The product a byte picks, opened, configured for `channels` at kSampleRate and kMaxFrames,
-// initialized, and with every sequence set to Curve so the evaluator runs on every block.
+// The product a byte picks (its place in the suite, modulo the count), opened, configured for
+// `channels` at kSampleRate and kMaxFrames, initialized, and with every sequence set to Curve so
+// the evaluator runs on every block. Null when that product is not built: the input is skipped.
 std::unique_ptr<kvhost::HostedEffect> open_effect(std::uint8_t pick, UInt32 channels);
 
 // Renders `blocks` slices of `frames` of fixed noise within ±1, and aborts with a message unless
-// the effect renders and every output sample is finite and below kOutputBound in magnitude.
+// the effect renders and every output sample is finite and below the suite's output bound
+// (kvreliability::kOutputBound) in magnitude.
 void render_and_check(kvhost::HostedEffect& effect, UInt32 channels, UInt32 frames, unsigned blocks);
 
 }  // namespace kvfuzz

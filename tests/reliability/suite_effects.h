@@ -14,9 +14,10 @@
 
 namespace kvreliability {
 
-// Input within ±1 must never come out at or above this: far beyond any gain the effects have,
-// far below what a runaway recurrence reaches.
-constexpr float kOutputBound = 1e4f;
+// Input within ±1 must never come out at or above this. Eight slots at the largest level a
+// sequence gives (10) and the largest a slot puts out (VixV2's state bound of 256, about three
+// times that through its high-pass tap) stay below it; a runaway recurrence does not.
+constexpr float kOutputBound = 1e5f;
 
 // The bundles of the products that are built, in a fixed order.
 std::vector<std::filesystem::path> suite_bundles();
