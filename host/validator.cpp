@@ -1,6 +1,8 @@
 #include "validator.h"
 
 #include "host_error.h"
+#include "sequence_record.h"
+#include "sequence_shapes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +28,15 @@ constexpr AudioUnitParameterID kUnknownParameter = 0xFFFFFFF0;
 constexpr AudioUnitPropertyID kCustomRanges[][2] = {{64000, 64256}, {80000, 80256}};
 constexpr std::size_t kOversize = 64;
 constexpr unsigned char kCanary = 0xA5;
+constexpr double kSampleRates[] = {8000.0, 44100.0, 96000.0, 192000.0};
+constexpr unsigned kSettingsSeed = 20261219;
+constexpr unsigned kRandomRounds = 16;
+constexpr UInt32 kShortRender = 1024;  // frames rendered per setting: every slot past its first control update
+// Where the suite's sequence records live, and the level range an editor draws them in.
+constexpr AudioUnitPropertyID kFirstRecordProperty = 80101;
+constexpr AudioUnitPropertyID kLastRecordProperty = 80108;
+constexpr float kLowestDrawnLevel = -0.5f;
+constexpr float kHighestDrawnLevel = 3.0f;
 
 std::vector<float> snapshot(const HostedEffect& effect, const std::vector<AudioUnitParameterID>& ids) {
   std::vector<float> values;
@@ -72,6 +83,84 @@ std::vector<float> change_every_parameter(HostedEffect& effect, const std::vecto
 CFRef<CFMutableDictionaryRef> mutable_copy(CFPropertyListRef state) {
   return CFRef<CFMutableDictionaryRef>(
       CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, static_cast<CFDictionaryRef>(state)));
+}
+
+// "8 kHz", "44.1 kHz".
+std::string rate_text(double sample_rate) {
+  std::ostringstream text;
+  text << sample_rate / 1000.0 << " kHz";
+  return text.str();
+}
+
+// A random value of the parameter's range; a whole one for indexed and boolean parameters.
+float random_value(const ParameterDescription& parameter, std::mt19937& generator) {
+  std::uniform_real_distribution<float> within(parameter.min, parameter.max);
+  const float value = within(generator);
+  const bool whole =
+      parameter.unit == kAudioUnitParameterUnit_Indexed || parameter.unit == kAudioUnitParameterUnit_Boolean;
+  return whole ? std::round(value) : value;
+}
+
+bool writable_range(const ParameterDescription& parameter) {
+  return (parameter.flags & kAudioUnitParameterFlag_IsWritable) && parameter.min < parameter.max;
+}
+
+// The indexed parameters that share one range and one list of value strings (the type of every
+// slot, say), in ID order, groups in the order of their first member. A range of more values
+// than anyone steps through by hand is left out.
+constexpr float kMostIndexedValues = 128.0f;
+
+std::vector<std::vector<ParameterDescription>> indexed_groups(const std::vector<ParameterDescription>& parameters) {
+  std::vector<std::vector<ParameterDescription>> groups;
+  for (const auto& p : parameters) {
+    if (p.unit != kAudioUnitParameterUnit_Indexed || !writable_range(p) || p.max - p.min >= kMostIndexedValues)
+      continue;
+    auto same = std::find_if(groups.begin(), groups.end(), [&](const auto& group) {
+      const auto& first = group.front();
+      return first.min == p.min && first.max == p.max && first.value_strings == p.value_strings;
+    });
+    if (same == groups.end())
+      groups.push_back({p});
+    else
+      same->push_back(p);
+  }
+  return groups;
+}
+
+std::size_t value_count(const std::vector<ParameterDescription>& group) {
+  return static_cast<std::size_t>(group.front().max - group.front().min) + 1;
+}
+
+// "Effect 1 Type \"Low Pass\"", or "Effect 1 Stages 2" for a value without a string.
+std::string describe_value(const std::vector<ParameterDescription>& group, std::size_t value) {
+  const auto& first = group.front();
+  if (value < first.value_strings.size()) return first.name + " \"" + first.value_strings[value] + "\"";
+  std::ostringstream text;
+  text << first.name << " " << first.min + static_cast<float>(value);
+  return text.str();
+}
+
+// A well-formed record of 1 to 100 straight segments of 1/64 to 4 beats each, at levels an
+// editor can draw.
+template <class Record>
+std::vector<unsigned char> random_record(std::mt19937& generator) {
+  std::uniform_int_distribution<std::size_t> count(1, kMaxSegments);
+  std::uniform_real_distribution<float> duration(1.0f / 64.0f, 4.0f), level(kLowestDrawnLevel, kHighestDrawnLevel);
+  const std::size_t segments = count(generator);
+  std::vector<float> durations(segments), levels(segments + 1);
+  for (auto& d : durations) d = duration(generator);
+  for (auto& l : levels) l = level(generator);
+  Record record;
+  build_linear_sequence(record, durations.data(), levels.data(), segments);
+  std::vector<unsigned char> bytes(sizeof(record));
+  std::memcpy(bytes.data(), &record, sizeof(record));
+  return bytes;
+}
+
+std::vector<unsigned char> read_property(AudioUnit unit, AudioUnitPropertyID id, UInt32 size) {
+  std::vector<unsigned char> bytes(size);
+  if (AudioUnitGetProperty(unit, id, kAudioUnitScope_Global, 0, bytes.data(), &size) != noErr) bytes.clear();
+  return bytes;
 }
 
 std::vector<CFStringRef> keys_of(CFDictionaryRef dictionary) {
@@ -136,15 +225,23 @@ std::vector<std::string> Validator::run() {
       check("truncated state refused", [&] { return check_truncated_state(); });
       check("non-dictionary state refused", [&] { return check_non_dictionary_state(); });
       check("renders after the bad inputs", [&] { return check_still_renders(); });
+      for (double rate : kSampleRates)
+        check("render every value of every indexed parameter at " + rate_text(rate),
+              [&] { return check_indexed_values_at(rate); });
+      check("render with random settings", [&] { return check_random_settings(); });
+      check("render with out-of-range values through restored state", [&] { return check_out_of_range_state(); });
+      if (!record_properties().empty())
+        check("render random well-formed sequence records, kept byte for byte by a state round trip",
+              [&] { return check_random_records(); });
     }
   }
   out_ << checks_ << " checks, " << failures_.size() << " failed\n";
   return failures_;
 }
 
-std::unique_ptr<HostedEffect> Validator::open_initialized(UInt32 channels) const {
+std::unique_ptr<HostedEffect> Validator::open_initialized(UInt32 channels, double sample_rate) const {
   auto effect = std::make_unique<HostedEffect>(bundle_);
-  effect->configure(kSampleRate, channels, kMaxFrames);
+  effect->configure(sample_rate, channels, kMaxFrames);
   effect->initialize();
   return effect;
 }
@@ -460,6 +557,109 @@ std::optional<std::string> Validator::check_non_dictionary_state() {
 
 std::optional<std::string> Validator::check_still_renders() {
   return render_noise(*effect_, channels_, 512, kMaxFrames);
+}
+
+std::vector<AudioUnitPropertyID> Validator::record_properties() const {
+  std::vector<AudioUnitPropertyID> ids;
+  for (AudioUnitPropertyID id = kFirstRecordProperty; id <= kLastRecordProperty; ++id) {
+    UInt32 size = 0;
+    Boolean writable = false;
+    if (AudioUnitGetPropertyInfo(effect_->unit(), id, kAudioUnitScope_Global, 0, &size, &writable) == noErr &&
+        writable && (size == sizeof(_KV_Dorn_Bezier_Sequence) || size == sizeof(_KV_Vix_Bezier_Sequence)))
+      ids.push_back(id);
+  }
+  return ids;
+}
+
+// Under every value of the first group (the slots' types), every value of each other group in
+// turn, all members of a group together.
+std::optional<std::string> Validator::check_indexed_values_at(double sample_rate) {
+  auto effect = open_initialized(channels_, sample_rate);
+  const auto groups = indexed_groups(effect->parameters());
+  if (groups.empty()) return render_noise(*effect, channels_, 256, kShortRender);
+  auto set_group = [&](const std::vector<ParameterDescription>& group, std::size_t value) {
+    for (const auto& p : group) effect->set_parameter(p.id, p.min + static_cast<float>(value));
+  };
+  const auto& slots = groups.front();
+  for (std::size_t type = 0; type < value_count(slots); ++type) {
+    set_group(slots, type);
+    if (auto reason = render_noise(*effect, channels_, 256, kShortRender))
+      return describe_value(slots, type) + ": " + *reason;
+    for (std::size_t g = 1; g < groups.size(); ++g)
+      for (std::size_t value = 0; value < value_count(groups[g]); ++value) {
+        set_group(groups[g], value);
+        if (auto reason = render_noise(*effect, channels_, 256, kShortRender))
+          return describe_value(groups[g], value) + " under " + describe_value(slots, type) + ": " + *reason;
+      }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> Validator::check_random_settings() {
+  auto effect = open_initialized(channels_);
+  const auto parameters = effect->parameters();
+  std::mt19937 generator(kSettingsSeed);
+  for (unsigned round = 0; round < kRandomRounds; ++round) {
+    for (const auto& p : parameters)
+      if (writable_range(p)) effect->set_parameter(p.id, random_value(p, generator));
+    if (auto reason = render_noise(*effect, channels_, 512, kShortRender))
+      return "round " + std::to_string(round) + " (seed " + std::to_string(kSettingsSeed) + "): " + *reason;
+  }
+  return std::nullopt;
+}
+
+// Every parameter a whole range below its minimum, then above its maximum (where that is still
+// a float), saved in one instance and restored into another.
+std::optional<std::string> Validator::check_out_of_range_state() {
+  const auto parameters = effect_->parameters();
+  for (bool above : {false, true}) {
+    auto source = open_initialized(channels_);
+    for (const auto& p : parameters) {
+      const double span = std::max(static_cast<double>(p.max) - p.min, 1.0);
+      const double value = above ? p.max + span : p.min - span;
+      if (writable_range(p) && std::fabs(value) <= std::numeric_limits<float>::max())
+        source->set_parameter(p.id, static_cast<float>(value));
+    }
+    const auto state = source->save_state();
+    auto restored = open_initialized(channels_);
+    restored->restore_state(state.get(), "a state of out-of-range values");
+    if (auto reason = render_noise(*restored, channels_, 512, kShortRender))
+      return std::string(above ? "above" : "below") + " the ranges: " + *reason;
+  }
+  return std::nullopt;
+}
+
+// Eight random records in one instance, its state restored into another: the records read back
+// the same, but for their first word (the editors' change counter, which a restore sets), and
+// both render.
+std::optional<std::string> Validator::check_random_records() {
+  auto source = open_initialized(channels_);
+  std::mt19937 generator(kSettingsSeed);
+  for (const auto& p : source->parameters())
+    if (writable_range(p)) source->set_parameter(p.id, random_value(p, generator));
+  const auto ids = record_properties();
+  std::vector<std::vector<unsigned char>> written;
+  for (AudioUnitPropertyID id : ids) {
+    UInt32 size = 0;
+    Boolean writable = false;
+    AudioUnitGetPropertyInfo(source->unit(), id, kAudioUnitScope_Global, 0, &size, &writable);
+    auto record = size == sizeof(_KV_Dorn_Bezier_Sequence) ? random_record<_KV_Dorn_Bezier_Sequence>(generator)
+                                                           : random_record<_KV_Vix_Bezier_Sequence>(generator);
+    const OSStatus status = AudioUnitSetProperty(source->unit(), id, kAudioUnitScope_Global, 0, record.data(), size);
+    if (status != noErr) return "record " + std::to_string(id) + " was refused (" + status_text(status) + ")";
+    written.push_back(read_property(source->unit(), id, size));
+  }
+  if (auto reason = render_noise(*source, channels_, 512, kShortRender)) return reason;
+
+  const auto state = source->save_state();
+  auto restored = open_initialized(channels_);
+  restored->restore_state(state.get(), "the saved state");
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const auto back = read_property(restored->unit(), ids[i], static_cast<UInt32>(written[i].size()));
+    if (back.size() != written[i].size() || !std::equal(back.begin() + 4, back.end(), written[i].begin() + 4))
+      return "record " + std::to_string(ids[i]) + " changed in a state round trip";
+  }
+  return render_noise(*restored, channels_, 512, kShortRender);
 }
 
 }  // namespace kvhost

@@ -14,7 +14,10 @@ namespace kvhost {
 
 // A conformance run over every answer a host relies on: parameter and property answers, render at
 // many slice sizes, reset, state round trip, and refusal of bad property, parameter and state
-// input. Prints "PASS name" or "FAIL name: reason" per check and a summary line.
+// input; then renders with every value of every indexed parameter at 8, 44.1, 96 and 192 kHz,
+// with random settings, with out-of-range values through restored state and with random
+// well-formed sequence records, whose bytes a state round trip must keep. Any non-finite sample
+// fails. Prints "PASS name" or "FAIL name: reason" per check and a summary line.
 class Validator {
  public:
   Validator(std::filesystem::path bundle, std::ostream& out);
@@ -40,8 +43,15 @@ class Validator {
   std::optional<std::string> check_truncated_state();
   std::optional<std::string> check_non_dictionary_state();
   std::optional<std::string> check_still_renders();
+  std::optional<std::string> check_indexed_values_at(double sample_rate);
+  std::optional<std::string> check_random_settings();
+  std::optional<std::string> check_out_of_range_state();
+  std::optional<std::string> check_random_records();
 
-  std::unique_ptr<HostedEffect> open_initialized(UInt32 channels) const;
+  // The writable sequence-record properties (the suite's 80101 to 80108, at one of its record sizes).
+  std::vector<AudioUnitPropertyID> record_properties() const;
+
+  std::unique_ptr<HostedEffect> open_initialized(UInt32 channels, double sample_rate = 44100.0) const;
   // Renders noise in slices of `block`; a reason when the effect fails or outputs a non-finite sample.
   std::optional<std::string> render_noise(HostedEffect& effect, UInt32 channels, UInt32 block,
                                           std::size_t frames) const;

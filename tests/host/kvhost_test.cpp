@@ -313,6 +313,7 @@ TEST_F(KvhostTest, ValidateReportsEachFaultOfABrokenComponent) {
       "parameter info and value strings",  // default outside the range
       "render mono in slices of 7",        // non-finite output
       "render stereo in slices of 7",
+      "render every value of every indexed parameter at 192 kHz",
       "state round trip",  // restores nothing
       "short and oversized custom property data",
       "state of another component refused",
@@ -320,9 +321,9 @@ TEST_F(KvhostTest, ValidateReportsEachFaultOfABrokenComponent) {
       "non-dictionary state refused",
   };
   EXPECT_EQ(failed, expected) << result.out;
-  EXPECT_NE(result.out.find(" checks, 8 failed\n"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find(" checks, 9 failed\n"), std::string::npos) << result.out;
   EXPECT_EQ(line_count(result.err), 1u) << result.err;
-  EXPECT_NE(result.err.find("8 check(s) failed: parameter info"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("9 check(s) failed: parameter info"), std::string::npos) << result.err;
 }
 
 TEST_F(KvhostTest, ValidateCountsValueStringsAgainstAHugeRange) {

@@ -1,7 +1,7 @@
 // The host tests' probe effect: out[n] = in[n] + Echo * in[n - 64] per channel, with a tail of
 // 0.01 s so the host's tail rendering shows, and a 16-byte custom property 64000.
 // Built a second time with KV_PROBE_BROKEN as KVBrokenProbe, whose faults the validator must
-// report: a default outside its range, non-finite output in slices of 7 frames, short custom
+// report: a default outside its range, non-finite output in slices of 7 frames and at 192 kHz, short custom
 // property data accepted, and a RestoreState that accepts anything and restores nothing.
 // Built a third time with KV_PROBE_WIDE as KVWideProbe, sound but for one fault: Echo ranges up
 // to 3e38 and names its values with a single string.
@@ -131,7 +131,8 @@ class KVHostProbe : public AUEffectBase {
         history[position] = dry;
         position = (position + 1) % kEchoFrames;
       }
-      if (kBroken && frames == 7) target[3] = std::numeric_limits<Float32>::quiet_NaN();
+      const bool broken_here = frames == 7 || GetOutput(0)->GetStreamFormat().mSampleRate >= 192000.0;
+      if (kBroken && broken_here) target[frames / 2] = std::numeric_limits<Float32>::quiet_NaN();
     }
     position_ = position;
     flags &= ~kAudioUnitRenderAction_OutputIsSilence;
