@@ -340,7 +340,9 @@ void NSWindow::displayIfNeeded() {
       NSRectFill(pixels);
       context->restoreState();
     }
-    contentView_->renderRect(*context, contentView_->rectFromSuperview(dirty));
+    // The views repaint the same whole pixels the background covered: a
+    // fractional repaint would leave the edge pixels half background.
+    contentView_->renderRect(*context, contentView_->rectFromSuperview(pixels));
   }
   cairo_surface_flush(backingImage_->surface());
   if (backend_ && visible_) backend_->present(backingImage_->surface(), pixels);
