@@ -68,7 +68,7 @@ class X11Backend : public kv::WindowBackend {
   NSWindow& window_;
   Window xwindow_ = 0;
   Cursor invisible_ = 0;
-  int lastX_ = 0, lastY_ = 0;  // the last pointer position, for drag distances
+  int lastX_ = 0, lastY_ = 0;    // the last pointer position, for drag distances
   int pressX_ = 0, pressY_ = 0;  // where the last button went down, for double clicks
   unsigned lastButton_ = 0;
   double lastPress_ = 0;
