@@ -2,6 +2,7 @@
 
 #include "dorn_parameters.h"
 #include "dorn_slot_effects.h"
+#include "effect_slot_stage.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ const KV_Product_Description kDornDescription = {
 }  // namespace
 
 Dorn::Dorn(AudioComponentInstance component)
-    : KV_Sequencer_Effect(component, kDornDescription, std::make_unique<KV_Dorn_Slot_Effects>()) {}
+    : KV_Sequencer_Effect(component, kDornDescription,
+                          std::make_unique<KV_Effect_Slot_Stage>(std::make_unique<KV_Dorn_Slot_Effects>())) {}
 
 COMPONENT_ENTRY(Dorn)

@@ -47,14 +47,15 @@ void KV_Dorn_Slot_Effects::create_effects(float sample_period) {
   create_all(filter_effect_stereo, sample_period);
 }
 
-void KV_Dorn_Slot_Effects::set_sample_period(float sample_period) {
+void KV_Dorn_Slot_Effects::reset_effects(float sample_period) {
   set_period_all(formant_effect_mono, sample_period);
   set_period_all(formant_effect_stereo, sample_period);
   set_period_all(filter_effect_mono, sample_period);
   set_period_all(filter_effect_stereo, sample_period);
 }
 
-void KV_Dorn_Slot_Effects::configure_effect_slots(KV_Engine_Host& host, KV_Slot_Routing& routing) {
+void KV_Dorn_Slot_Effects::configure_effect_slots(KV_Engine_Host& host, const KV_Slot_Context&,
+                                                  KV_Slot_Routing& routing) {
   for (unsigned k = 0; k < kSequenceCount; ++k) {
     const unsigned id = kDornSlotParameterBase + kDornSlotParameterCount * k;
     const long type = lrintf(host.parameter(id));

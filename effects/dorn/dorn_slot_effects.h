@@ -7,7 +7,7 @@
 
 #include "filterbank/filter_effect.h"
 #include "filterbank/formant_effect.h"
-#include "slot_effects.h"
+#include "effect_slot_stage.h"
 
 // Slot N's parameters start at 5 + 6 (N - 1): Type, Frequency, Resonance, Drive, Stages, Formant.
 constexpr unsigned kDornSlotParameterBase = 5;
@@ -26,8 +26,8 @@ enum KV_Dorn_Effect_Type : long {
 class KV_Dorn_Slot_Effects : public KV_Slot_Effects {
  public:
   void create_effects(float sample_period) override;
-  void set_sample_period(float sample_period) override;
-  void configure_effect_slots(KV_Engine_Host& host, KV_Slot_Routing& routing) override;
+  void reset_effects(float sample_period) override;
+  void configure_effect_slots(KV_Engine_Host& host, const KV_Slot_Context& context, KV_Slot_Routing& routing) override;
 
   const KV_Filter_Effect_Mono* filter_mono(unsigned slot) const { return filter_effect_mono[slot].get(); }
   const KV_Filter_Effect_Stereo* filter_stereo(unsigned slot) const { return filter_effect_stereo[slot].get(); }

@@ -456,3 +456,78 @@ TEST_F(DornUnit, ShippedPresetRestoresCurveAndLevelSequences) {
 }
 
 }  // namespace
+
+namespace {
+
+// Renders one slice through a buffer list whose right output is `right_floats` long.
+OSStatus render_into(AudioUnit unit, std::vector<float>& left, std::vector<float>& right, UInt32 frames,
+                     UInt32 right_floats) {
+  std::vector<std::byte> storage(sizeof(AudioBufferList) + 2 * sizeof(AudioBuffer));
+  auto* list = reinterpret_cast<AudioBufferList*>(storage.data());
+  list->mNumberBuffers = 2;
+  list->mBuffers[0] = {1, UInt32(frames * sizeof(float)), left.data()};
+  list->mBuffers[1] = {1, UInt32(right_floats * sizeof(float)), right.data()};
+  AudioUnitRenderActionFlags flags = 0;
+  const AudioTimeStamp time{};
+  return AudioUnitRender(unit, &flags, &time, 0, frames, list);
+}
+
+TEST_F(DornUnit, ASliceWithAShortOutputBufferIsRefused) {
+  set_parameter(53, 1.0f);
+  configure(2, 512);
+  ASSERT_EQ(AudioUnitInitialize(unit), noErr);
+  std::vector<float> left(64, 7.0f), right(64, 7.0f);
+  EXPECT_EQ(render_into(unit, left, right, 64, 63), kAudio_ParamError);
+  EXPECT_EQ(right[63], 7.0f) << "nothing is written past a buffer";
+  EXPECT_EQ(render_into(unit, left, right, 64, 64), noErr);
+  EXPECT_EQ(left[0], 1.0f);
+}
+
+// A host or a saved state may store any finite value; the effect plays the
+// nearest value in range. Output Level 1e5 plays as 1, Frequency 1e5 as 16 kHz.
+TEST_F(DornUnit, ParametersOutsideTheirRangePlayAsTheNearestValueInRange) {
+  set_parameter(53, 1.0f);      // Sequence 1 Level
+  set_parameter(5, 1.0f);       // Effect 1 Low Pass
+  set_parameter(6, 100000.0f);  // Frequency
+  set_parameter(7, 7.0f);       // Resonance
+  set_parameter(8, -3.0f);      // Drive
+  set_parameter(0, 1e5f);       // Output Level
+  set_parameter(61, 40.0f);     // Mix Level
+  set_parameter(1, 3.0f);       // Wet/Dry
+  configure(2, 512);
+  ASSERT_EQ(AudioUnitInitialize(unit), noErr);
+  float peak = 0.0f;
+  for (int slice = 0; slice < 40; ++slice)
+    for (const auto& channel : render(512))
+      for (float x : channel) {
+        ASSERT_TRUE(std::isfinite(x));
+        peak = std::max(peak, std::fabs(x));
+      }
+  EXPECT_LT(peak, 10.0f);
+  EXPECT_EQ(parameter(0), 1e5f) << "the stored value is kept as the host set it";
+}
+
+TEST_F(DornState, AStateSavedBeforeTheFirstInitializeRestoresAsTheDefault) {
+  AudioComponentInstance fresh = nullptr;
+  ASSERT_EQ(AudioComponentInstanceNew(component(), &fresh), noErr);
+  CFPropertyListRef early = nullptr;
+  UInt32 size = sizeof early;
+  ASSERT_EQ(AudioUnitGetProperty(fresh, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &early, &size), noErr);
+  AudioComponentInstanceDispose(fresh);
+
+  configure(2, 512);
+  ASSERT_EQ(AudioUnitInitialize(unit), noErr);
+  replace_all_sequences();
+  EXPECT_EQ(restore_state(early), noErr) << "in another, initialized instance";
+  EXPECT_EQ(announced.size(), 8u);
+  for (unsigned n = 1; n <= 8; ++n) {
+    const auto record = sequence(n);
+    EXPECT_EQ(record.number_of_segments, 2u);
+    EXPECT_EQ(record.sequence_duration, 2.0f);
+    EXPECT_EQ(record.segment_D[1], 1.0f);
+    EXPECT_EQ(record.segment_H[0], 0.0f) << "the default, not the replaced 0.9";
+  }
+  CFRelease(early);
+}
+
+}  // namespace

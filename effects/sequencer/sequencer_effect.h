@@ -2,7 +2,7 @@
 // The Audio Unit layer of a sequencer product (Dorn, Pell, VixV2): its
 // parameters and value strings, the Cocoa-view and sequence properties, the
 // saved sequences, the lifecycle and the render entry, all over the sequencer
-// engine. A product supplies its description and slot effects; the class is
+// engine. A product supplies its description and slot stage; the class is
 // the thin layer between the SDK and the engine.
 
 #include <memory>
@@ -17,7 +17,7 @@ template <class Record>
 class KV_Sequencer_Effect : public AUEffectBase, private KV_Engine_Host {
  public:
   KV_Sequencer_Effect(AudioComponentInstance component, const KV_Product_Description& description,
-                      std::unique_ptr<KV_Slot_Effects> slot_effects);
+                      std::unique_ptr<KV_Slot_Stage> slot_stage);
   ~KV_Sequencer_Effect() override;
 
   OSStatus Version() override;
@@ -58,6 +58,6 @@ class KV_Sequencer_Effect : public AUEffectBase, private KV_Engine_Host {
 
   const KV_Product_Description& description;
   std::unique_ptr<CFStringRef[]> parameter_names;  // the name strings handed out by GetParameterInfo
-  std::unique_ptr<KV_Slot_Effects> slot_effects;
-  std::unique_ptr<Engine> sequencer;  // declared last: gone before the slot effects it drives
+  std::unique_ptr<KV_Slot_Stage> slot_stage;
+  std::unique_ptr<Engine> sequencer;  // declared last: gone before the slot stage it drives
 };

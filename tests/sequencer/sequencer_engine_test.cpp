@@ -46,8 +46,9 @@ class SequencerEngine : public ::testing::Test {
   }
 
   Fake_Host host;
-  Gain_Slot_Effects effects;
-  Dorn_Engine engine{kTestLayout, host, effects, 44100.0, 512};
+  Gain_Effect_Stage gains;
+  Gain_Slot_Effects& effects = gains.effects;
+  Dorn_Engine engine{kTestLayout, host, gains.stage, 44100.0, 512};
 };
 
 TEST_F(SequencerEngine, SilentBeforeInitializeWhileTheBeatMoves) {
@@ -217,8 +218,8 @@ TEST_F(SequencerEngine, InitializeTakesANewSampleRateToEveryEffect) {
   EXPECT_EQ(engine.sample_period(), 1.0f / 96000.0f);
   EXPECT_EQ(engine.control_period(), 9u);
   EXPECT_EQ(engine.beats_per_sample(), float(double(1.0f / 96000.0f) * 120.0 / 60.0));
-  EXPECT_EQ(engine.routing().pass_stereo->get_period(), 1.0f / 96000.0f);
-  EXPECT_EQ(engine.routing().pass_mono->get_period(), 1.0f / 96000.0f);
+  EXPECT_EQ(gains.stage.routing().pass_stereo->get_period(), 1.0f / 96000.0f);
+  EXPECT_EQ(gains.stage.routing().pass_mono->get_period(), 1.0f / 96000.0f);
   EXPECT_EQ(effects.stereo[3]->get_period(), 1.0f / 96000.0f);
 }
 
@@ -244,12 +245,13 @@ TEST_F(SequencerEngine, ResetBeforeInitialize) {
   EXPECT_EQ(effects.mono.size(), 8u);
 }
 
-TEST_F(SequencerEngine, NonFiniteBeatStartsAgainFromZero) {
+TEST_F(SequencerEngine, AHugeHostTempoSteps1000BeatsPerMinute) {
   engine.initialize(44100.0, 512, 2);
   host.parameters[kParam_SyncWithHost] = 1.0f;
-  host.reported_tempo = 1e308;  // a beat step that overflows f32
+  host.reported_tempo = 1e308;  // would overflow the f32 beat step
   render(4);
-  EXPECT_EQ(engine.beat_position(), 0.0);
+  EXPECT_EQ(engine.beats_per_sample(), float(double(kPeriod44k) * 1000.0 / 60.0));
+  EXPECT_EQ(engine.beat_position(), double(engine.beats_per_sample()) * 4);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // scaled by its own tempo-synchronised sequence, mixed, blended with the dry
 // input and scaled by the output level. It knows nothing of the plug-in base:
 // the product hands it the parameters and the host's tempo (KV_Engine_Host)
-// and its own slot effects (KV_Slot_Effects).
+// and its slots (KV_Slot_Stage).
 
 #include <atomic>
 #include <cstdint>
@@ -15,7 +15,7 @@
 #include "render_gate.h"
 #include "sequence_record.h"
 #include "sequence_store.h"
-#include "slot_effects.h"
+#include "slot_stage.h"
 #include "tempo_follower.h"
 
 // Where a product keeps the parameters the engine reads.
@@ -38,19 +38,20 @@ struct KV_Engine_Controls {
 template <class Record>
 class KV_Sequencer_Engine {
  public:
-  KV_Sequencer_Engine(const KV_Engine_Layout& layout, KV_Engine_Host& host, KV_Slot_Effects& slot_effects,
-                      double sample_rate, uint32_t max_frames);
+  KV_Sequencer_Engine(const KV_Engine_Layout& layout, KV_Engine_Host& host, KV_Slot_Stage& stage, double sample_rate,
+                      uint32_t max_frames);
   ~KV_Sequencer_Engine();
   KV_Sequencer_Engine(const KV_Sequencer_Engine&) = delete;
   KV_Sequencer_Engine& operator=(const KV_Sequencer_Engine&) = delete;
 
   // Host threads. The first initialize builds buffers, default sequences and
-  // effects; every one takes the sample rate anew and ends with reset.
-  void initialize(double sample_rate, uint32_t max_frames, uint32_t output_channels);
-  // Rebuilds the buffers when the maximum frames changed, re-sends the sample
-  // period to every effect, makes the control update due and announces every
-  // parameter.
-  void reset(double sample_rate, uint32_t max_frames, uint32_t output_channels);
+  // the slots; every one takes the sample rate anew and ends with reset.
+  // False when memory ran out: what existed before is kept and stays usable.
+  bool initialize(double sample_rate, uint32_t max_frames, uint32_t output_channels);
+  // Rebuilds the buffers when the maximum frames changed, resets the slots at
+  // the sample period, makes the control update due and announces every
+  // parameter. False when memory ran out, as for initialize.
+  bool reset(double sample_rate, uint32_t max_frames, uint32_t output_channels);
 
   // Render thread; the output may be the input. Silence before the first
   // initialize and while another thread rebuilds the engine.
@@ -71,33 +72,31 @@ class KV_Sequencer_Engine {
   const KV_Tempo_Follower& tempo() const { return follower; }
   const KV_Engine_Controls& controls() const { return cached; }
   const KV_Block_Buffers* buffers() const { return blocks.get(); }
-  const KV_Slot_Routing& routing() const { return slots; }
 
  private:
   // Takes a usable rate (an unusable one keeps the rate in use), then derives
   // the beat step and the control period from the rate and the maximum frames.
   void take_sample_rate(double sample_rate);
   void update_controls();
+  void reset_slots();
   void render_block(const float* in_left, const float* in_right, float* out_left, float* out_right, uint32_t frames,
                     double block_beat);
   void advance_beat(uint32_t frames);
 
   const KV_Engine_Layout layout;
   KV_Engine_Host& host;
-  KV_Slot_Effects& slot_effects;
+  KV_Slot_Stage& stage;
   KV_Render_Gate gate;
   KV_Sequence_Store<Record> store;
   KV_Tempo_Follower follower;
   KV_Control_Clock clock;
   KV_Engine_Controls cached;
-  KV_Slot_Routing slots;
   std::unique_ptr<KV_Block_Buffers> blocks;
-  std::unique_ptr<KV_Pass_Effect_Stereo> pass_stereo;
-  std::unique_ptr<KV_Pass_Effect_Mono> pass_mono;
   std::atomic<uint32_t> channels{0};  // read by the render entry before it enters the gate
   bool allocated = false;
   double sample_rate_in_use = 0.0;
   float period = 0.0f;
+  float stage_period = 0.0f;  // the period the slots last ran at
   uint32_t frames_max = 0;
   double beat = 0.0;
   float beat_step = 0.0f;

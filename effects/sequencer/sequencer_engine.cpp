@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "mix_law.h"
 #include "sequence_evaluator.h"
@@ -11,13 +12,23 @@ namespace {
 
 constexpr double kFallbackSampleRate = 44100.0;  // until the host reports a usable rate
 
+bool is_usable_rate(double sample_rate) { return std::isfinite(sample_rate) && sample_rate > 0.0; }
+
+// A sample that is not finite would stay in a slot's recurrences for good: the
+// slots take it as silence (the dry path keeps it, as a pass-through would).
+void copy_finite(const float* in, float* out, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i) {
+    const float x = in[i];
+    out[i] = x - x == 0.0f ? x : 0.0f;  // x - x is NaN exactly when x is infinite or NaN
+  }
+}
+
 }  // namespace
 
 template <class Record>
 KV_Sequencer_Engine<Record>::KV_Sequencer_Engine(const KV_Engine_Layout& layout_, KV_Engine_Host& host_,
-                                                 KV_Slot_Effects& slot_effects_, double sample_rate,
-                                                 uint32_t max_frames)
-    : layout(layout_), host(host_), slot_effects(slot_effects_), frames_max(max_frames) {
+                                                 KV_Slot_Stage& stage_, double sample_rate, uint32_t max_frames)
+    : layout(layout_), host(host_), stage(stage_), frames_max(max_frames) {
   sample_rate_in_use = kFallbackSampleRate;
   period = 1.0f / static_cast<float>(kFallbackSampleRate);
   take_sample_rate(sample_rate);
@@ -28,7 +39,7 @@ KV_Sequencer_Engine<Record>::~KV_Sequencer_Engine() = default;
 
 template <class Record>
 void KV_Sequencer_Engine<Record>::take_sample_rate(double sample_rate) {
-  if (std::isfinite(sample_rate) && sample_rate > 0.0) {
+  if (is_usable_rate(sample_rate)) {
     sample_rate_in_use = sample_rate;
     period = 1.0f / static_cast<float>(sample_rate);
   }
@@ -37,36 +48,36 @@ void KV_Sequencer_Engine<Record>::take_sample_rate(double sample_rate) {
 }
 
 template <class Record>
-void KV_Sequencer_Engine<Record>::initialize(double sample_rate, uint32_t max_frames, uint32_t output_channels) {
-  {
+bool KV_Sequencer_Engine<Record>::initialize(double sample_rate, uint32_t max_frames, uint32_t output_channels) {
+  try {
     KV_Render_Gate::Suspension suspend(gate);
     if (!allocated) {
+      // Everything that can run out of memory comes first, so that a failure
+      // leaves the engine as it was.
       auto fresh = std::make_unique<KV_Block_Buffers>(max_frames);
+      stage.allocate(is_usable_rate(sample_rate) ? 1.0f / static_cast<float>(sample_rate) : period);
       follower.restart();
       frames_max = max_frames;
       take_sample_rate(sample_rate);
+      stage_period = period;
       beat = 0.0;
       blocks = std::move(fresh);
       store.write_defaults_where_unset();
-      pass_stereo = std::make_unique<KV_Pass_Effect_Stereo>(period);
-      pass_mono = std::make_unique<KV_Pass_Effect_Mono>(period);
-      slots.pass_stereo = pass_stereo.get();
-      slots.pass_mono = pass_mono.get();
-      for (unsigned k = 0; k < kSequenceCount; ++k) slots.route_to_pass(k);
-      slot_effects.create_effects(period);
       allocated = true;
     } else {
       // A host may change the rate between Initialize calls; Reset then hands
-      // the new period to every effect.
+      // the new period to the slots.
       take_sample_rate(sample_rate);
     }
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  reset(sample_rate, max_frames, output_channels);
+  return reset(sample_rate, max_frames, output_channels);
 }
 
 template <class Record>
-void KV_Sequencer_Engine<Record>::reset(double sample_rate, uint32_t max_frames, uint32_t output_channels) {
-  {
+bool KV_Sequencer_Engine<Record>::reset(double sample_rate, uint32_t max_frames, uint32_t output_channels) {
+  try {
     KV_Render_Gate::Suspension suspend(gate);
     channels.store(output_channels, std::memory_order_relaxed);
     if (frames_max != max_frames) {
@@ -76,14 +87,19 @@ void KV_Sequencer_Engine<Record>::reset(double sample_rate, uint32_t max_frames,
       beat = 0.0;
       blocks = std::move(fresh);
     }
-    if (allocated) {
-      pass_stereo->set_sample_period(period);
-      pass_mono->set_sample_period(period);
-      slot_effects.set_sample_period(period);
-    }
+    if (allocated) reset_slots();
     clock.make_due();
+  } catch (const std::bad_alloc&) {
+    return false;
   }
   for (unsigned id = 0; id < layout.parameter_count; ++id) host.announce_parameter(id);
+  return true;
+}
+
+template <class Record>
+void KV_Sequencer_Engine<Record>::reset_slots() {
+  stage.reset(period, period != stage_period);
+  stage_period = period;
 }
 
 template <class Record>
@@ -99,7 +115,7 @@ void KV_Sequencer_Engine<Record>::update_controls() {
   cached.output_level = host.parameter(kParam_OutputLevel);
   cached.wet_level = host.parameter(kParam_WetDryMix);
   cached.dry_level = 1.0f - cached.wet_level;
-  slot_effects.configure_effect_slots(host, slots);
+  stage.configure(host, KV_Slot_Context{follower.current_tempo(), sample_rate_in_use, period});
 }
 
 template <class Record>
@@ -140,26 +156,19 @@ void KV_Sequencer_Engine<Record>::render_block(const float* in_left, const float
   std::fill_n(mix_left, n, 0.0f);
   if (stereo) std::fill_n(mix_right, n, 0.0f);
 
-  // A slot whose sequence is Off adds nothing, so its effect is not run.
+  KV_Slot_Block block{b.input_left.data(), stereo ? b.input_right.data() : nullptr, {}, {}, cached.sequence_type, n};
+  copy_finite(in_left, b.input_left.data(), n);
+  if (stereo) copy_finite(in_right, b.input_right.data(), n);
   for (unsigned k = 0; k < kSequenceCount; ++k) {
-    if (cached.sequence_type[k] == kSequence_Off) continue;
-    float* left = b.slot_left[k].data();
-    float* right = b.slot_right[k].data();
-    if (!stereo) {
-      std::copy_n(in_left, n, left);
-      slots.mono[k]->process_block(left, n);
-    } else if (cached.stereo_split) {
-      // Odd slots take the left channel, even slots the right one.
-      const bool takes_left = k % 2 == 0;
-      std::copy_n(takes_left ? in_left : in_right, n, takes_left ? left : right);
-      std::fill_n(takes_left ? right : left, n, 0.0f);
-      slots.mono[k]->process_block(takes_left ? left : right, n);
-    } else {
-      std::copy_n(in_left, n, left);
-      std::copy_n(in_right, n, right);
-      slots.stereo[k]->process_block(left, right, n);
-    }
+    block.slot_left[k] = b.slot_left[k].data();
+    block.slot_right[k] = b.slot_right[k].data();
   }
+  if (!stereo)
+    stage.render_mono(block);
+  else if (cached.stereo_split)
+    stage.render_split_stereo(block);
+  else
+    stage.render_stereo(block);
 
   for (unsigned k = 0; k < kSequenceCount; ++k)
     if (cached.sequence_type[k] == kSequence_Curve)

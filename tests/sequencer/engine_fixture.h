@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "effect_slot_stage.h"
 #include "sequencer_engine.h"
 
 constexpr KV_Engine_Layout kTestLayout{69, 53, 61};
@@ -72,11 +73,11 @@ class Gain_Slot_Effects : public KV_Slot_Effects {
       stereo.push_back(std::make_unique<Gain_Effect_Stereo>(sample_period, float(k + 2)));
     }
   }
-  void set_sample_period(float sample_period) override {
+  void reset_effects(float sample_period) override {
     for (auto& e : mono) e->set_sample_period(sample_period);
     for (auto& e : stereo) e->set_sample_period(sample_period);
   }
-  void configure_effect_slots(KV_Engine_Host&, KV_Slot_Routing& routing) override {
+  void configure_effect_slots(KV_Engine_Host&, const KV_Slot_Context&, KV_Slot_Routing& routing) override {
     ++configurations;
     for (unsigned k = 0; k < 8; ++k) {
       routing.mono[k] = mono[k].get();
@@ -86,6 +87,13 @@ class Gain_Slot_Effects : public KV_Slot_Effects {
   std::vector<std::unique_ptr<Gain_Effect_Mono>> mono;
   std::vector<std::unique_ptr<Gain_Effect_Stereo>> stereo;
   int configurations = 0;
+};
+
+// The effect-object stage over the gain effects, which the test reaches.
+struct Gain_Effect_Stage {
+  Gain_Effect_Stage() : stage(std::make_unique<Gain_Slot_Effects>()) {}
+  KV_Effect_Slot_Stage stage;
+  Gain_Slot_Effects& effects = static_cast<Gain_Slot_Effects&>(stage.effects());
 };
 
 using Dorn_Engine = KV_Sequencer_Engine<_KV_Dorn_Bezier_Sequence>;
