@@ -68,12 +68,14 @@ TEST_F(EnvelopeViews, EveryUserEditCallsBackOnceAndNothingFromCodeDoes) {
       {"add", [&] { click(kAdd); }, 1},
       {"double click on point 0", [&] { click(at(0, 0), 2); }, 1},
       {"division", [&] { view->set_beat_snap_division(16.0f); }, 1},
-      {"drag of a point", [&] {
+      {"drag of a point",
+       [&] {
          send(NSLeftMouseDown, at(1, 0.5));
          send(NSLeftMouseDragged, at(1.2, 0.25));
          send(NSLeftMouseDragged, at(1.1, 0.25));
          send(NSLeftMouseUp, at(1.1, 0.25));
-       }, 2},
+       },
+       2},
   };
   for (const Case& c : cases) {
     host->calls.clear();
@@ -100,7 +102,9 @@ TEST_F(EnvelopeViews, APasteAcrossViewsKeepsTheDivisionAndCallsBackThenSyncs) {
   float synced = 0;
   struct Sync : NSObject {
     float* division;
-    void seen(NSObject* sender) { *division = dynamic_cast<KV_ExtendedEnvelopeView*>(sender)->export_beat_snap_division(); }
+    void seen(NSObject* sender) {
+      *division = dynamic_cast<KV_ExtendedEnvelopeView*>(sender)->export_beat_snap_division();
+    }
   };
   auto sync = std::make_shared<Sync>();
   sync->division = &synced;
