@@ -3,7 +3,7 @@
 set -euo pipefail
 # clang and its runtime libraries build the libFuzzer targets (scripts/fuzz.sh).
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev
-          libcairo2-dev libplist-dev libx11-dev nlohmann-json3-dev xvfb fonts-dejavu-core
+          libcairo2-dev libfontconfig-dev libplist-dev libx11-dev nlohmann-json3-dev xvfb fonts-dejavu-core
           clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
