@@ -2,6 +2,7 @@
 // platform's own writers, so that every seed is an input the system itself makes:
 //   fuzz_seed_writer CORPUS_FOLDER
 #include "cf_ref.h"
+#include "envelope_clipboard.h"
 #include "fuzz_effects.h"
 #include "sequence_properties.h"
 
@@ -129,5 +130,15 @@ int main(int argc, char** argv) {
   write_archive_seeds(corpus);
   const std::string text = kInterfaceFile;
   write_seed(corpus / "interface_file", "panel", Bytes(text.begin(), text.end()));
+  // The default curve, and one of four segments with a division of its own, as the kit copies them.
+  kv_fuzz_kit::EnvelopeCurve curve;
+  write_seed(corpus / "clipboard", "default",
+             NSArchiver::archivedDataWithRootObject(kv_fuzz_kit::EnvelopeClipboard::item(curve).get())->vector());
+  curve.set_beat_snap_division(16.0f);
+  curve.add_segment_to_end();
+  curve.add_segment_to_end();
+  curve.set_curve_point(1, 0.5f, 1.0f);
+  write_seed(corpus / "clipboard", "four-segments",
+             NSArchiver::archivedDataWithRootObject(kv_fuzz_kit::EnvelopeClipboard::item(curve).get())->vector());
   return 0;
 }
