@@ -287,7 +287,8 @@ int edit_command(const std::vector<std::string>& words, const ComponentLocator& 
   application->closeDisplay();
 
   if (auto path = line.value("--save")) write_preset(*path, effect.save_state().get());
-  if (input) write_wav(*line.value("-o"), render_offline(effect, *input, kDefaultBlock, ProgressBar::wanted_for(stderr)));
+  if (input)
+    write_wav(*line.value("-o"), render_offline(effect, *input, kDefaultBlock, ProgressBar::wanted_for(stderr)));
   return 0;
 }
 

@@ -24,7 +24,6 @@ void register_dorn_editor(NSClassRegistry& registry) {
 
 }  // namespace KV_WIDGET_NAMESPACE
 
-extern "C" KV_EDITOR_ENTRY bool DornViewFactoryEntry(const char* class_name,
-                                                     std::shared_ptr<AUCocoaUIBase>* factory) {
+extern "C" KV_EDITOR_ENTRY bool DornViewFactoryEntry(const char* class_name, std::shared_ptr<AUCocoaUIBase>* factory) {
   return KV_WIDGET_NAMESPACE::make_view_factory(class_name, factory, &KV_WIDGET_NAMESPACE::register_dorn_editor);
 }

@@ -79,8 +79,8 @@ class KV_SequencerController : public KV_EditorController {
   void set_up_sequencers(const SequencerLook& look);
   // Binds a text slider to its field with the controller's handler
   // `callback` and the knob images.
-  void set_up_text_slider(KV_TextSliderView* slider, NSTextField* field, SEL callback, double scale,
-                          double wheel_step, const std::shared_ptr<NSImage>& on, const std::shared_ptr<NSImage>& off);
+  void set_up_text_slider(KV_TextSliderView* slider, NSTextField* field, SEL callback, double scale, double wheel_step,
+                          const std::shared_ptr<NSImage>& on, const std::shared_ptr<NSImage>& off);
 
   // Every effect ends its parameters with the eight Sequence N Type and then
   // the eight Sequence N Mix Level parameters.
@@ -148,8 +148,7 @@ void KV_SequencerController<Record>::sequencer_view_callback(KV_ExtendedEnvelope
   if (n == 0) return;
   export_into_cache(n);
   if (mAU)
-    AudioUnitSetProperty(mAU, kSequenceProperty_1 + n - 1, kAudioUnitScope_Global, 0, &sequence[n - 1],
-                         sizeof(Record));
+    AudioUnitSetProperty(mAU, kSequenceProperty_1 + n - 1, kAudioUnitScope_Global, 0, &sequence[n - 1], sizeof(Record));
 }
 
 // A reply of any size but the record's is a failed read: the effect's answer
@@ -160,15 +159,15 @@ void KV_SequencerController<Record>::sequence_updated_from_au(AudioUnitPropertyI
   if (!mAU || !is_sequence_property(id)) return;
   Record local;
   UInt32 size = sizeof local;
-  if (AudioUnitGetProperty(mAU, id, kAudioUnitScope_Global, 0, &local, &size) != noErr || size != sizeof local)
-    return;
+  if (AudioUnitGetProperty(mAU, id, kAudioUnitScope_Global, 0, &local, &size) != noErr || size != sizeof local) return;
   float& division = local.segment_beat_division;
   if (!(division >= d::kMinimumDivision && division <= d::kMaximumDivision)) division = 1.0f;  // NaN too
   int n = static_cast<int>(id - kSequenceProperty_1) + 1;
   if (local.needs_update == sequence[n - 1].needs_update) return;  // this editor's own write
   KV_ExtendedEnvelopeView* view = sequencer_View[n - 1];
   if (!view || !view->set_from_sequence_data(&local)) return;
-  if (KV_IndexedPopUpView* popup = sequencer_View_beat_popup[n - 1]) popup->select_index(d::beat_item_for_division(division));
+  if (KV_IndexedPopUpView* popup = sequencer_View_beat_popup[n - 1])
+    popup->select_index(d::beat_item_for_division(division));
 }
 
 template <class Record>
@@ -306,8 +305,7 @@ void KV_SequencerController<Record>::set_up_text_slider(KV_TextSliderView* slide
 
 template <class Record>
 template <class T>
-void KV_SequencerController<Record>::register_shared_outlets(NSClassRegistry& registry,
-                                                             const std::string& class_name) {
+void KV_SequencerController<Record>::register_shared_outlets(NSClassRegistry& registry, const std::string& class_name) {
   namespace d = sequencer_controller_detail;
   registry.add<T>(class_name)
       .outlet("output_level_tf", &KV_EditorController::output_level_tf)

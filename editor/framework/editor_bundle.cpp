@@ -17,11 +17,11 @@ namespace {
 void add_view_outlets(NSClassRegistry::Entry& entry, const char* prefix,
                       std::array<NSView*, KV_EditorView::kEnvelopes> KV_EditorView::*member) {
   for (int n = 1; n <= KV_EditorView::kEnvelopes; ++n)
-    entry.outlets[prefix + std::to_string(n)] = {
-        [](const NSObject* v) { return !v || dynamic_cast<const NSView*>(v); },
-        [member, n](NSObject& self, NSObject* v) {
-          (static_cast<KV_EditorView&>(self).*member)[n - 1] = dynamic_cast<NSView*>(v);
-        }};
+    entry.outlets[prefix + std::to_string(n)] = {[](const NSObject* v) { return !v || dynamic_cast<const NSView*>(v); },
+                                                 [member, n](NSObject& self, NSObject* v) {
+                                                   (static_cast<KV_EditorView&>(self).*member)[n - 1] =
+                                                       dynamic_cast<NSView*>(v);
+                                                 }};
 }
 
 }  // namespace
@@ -29,8 +29,7 @@ void add_view_outlets(NSClassRegistry::Entry& entry, const char* prefix,
 void register_editor_framework(NSClassRegistry& registry) {
   registry.add<KV_ViewFactory>(kEditorDescription.factory_class)
       .outlet("uiFreshlyLoadedView", &KV_ViewFactory::uiFreshlyLoadedView);
-  registry.add<KV_EditorView>(kEditorDescription.view_class, "NSView")
-      .outlet("controller", &KV_EditorView::controller);
+  registry.add<KV_EditorView>(kEditorDescription.view_class, "NSView").outlet("controller", &KV_EditorView::controller);
   NSClassRegistry::Entry& view = registry.entry(kEditorDescription.view_class);
   add_view_outlets(view, "envelope_", &KV_EditorView::envelope);
   add_view_outlets(view, "menu_view_", &KV_EditorView::menu_view);

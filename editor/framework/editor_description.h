@@ -8,11 +8,11 @@
 namespace KV_WIDGET_NAMESPACE {
 
 struct EditorDescription {
-  const char* factory_class;    // "DornViewFactory"
-  const char* view_class;       // "DornView"
-  const char* description;      // "Kavlorin: Dorn"
-  const char* interface_file;   // "DornView"
-  const char* failure_message;  // "Dorn: Fatal Error. Unable to load nib for view."
+  const char* factory_class;     // "DornViewFactory"
+  const char* view_class;        // "DornView"
+  const char* description;       // "Kavlorin: Dorn"
+  const char* interface_file;    // "DornView"
+  const char* failure_message;   // "Dorn: Fatal Error. Unable to load nib for view."
   const char* background_image;  // "Grey-ui-brushed"
 };
 

@@ -22,8 +22,8 @@ inline void export_level_cubic(_KV_Dorn_Bezier_Sequence& r) {
     float k = d / c, k2 = k * k;
     r.segment_P[i] = e * inv3;
     r.segment_Q[i] = static_cast<float>((double(f) - 3.0 * double(e) * double(k)) * double(inv2));
-    r.segment_R[i] = static_cast<float>((3.0 * double(e) * double(k2) + double(g) - 2.0 * double(f) * double(k)) *
-                                        double(inv));
+    r.segment_R[i] =
+        static_cast<float>((3.0 * double(e) * double(k2) + double(g) - 2.0 * double(f) * double(k)) * double(inv));
     r.segment_S[i] = f * k2 - e * k2 * k - g * k + h;
   }
 }
