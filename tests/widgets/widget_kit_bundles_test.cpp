@@ -89,7 +89,8 @@ TEST_F(WidgetKitBundles, ACurveCopiedInOneEditorPastesIntoTheOthersWithItsDivisi
                                          vix.make(vix.kit->envelope, NSMakeRect(0, 260, 410, 126))};
   for (auto& envelope : envelopes) window->contentView()->addSubview(envelope);
   const Probe* probes[] = {&dorn, &pell, &vix};
-  // Dorn's curve, made longer with the add button: 3 segments.
+  // Dorn's curve on the "1/64" grid (16 steps per beat), made longer with the add button: 3 segments.
+  dorn.kit->set_beat_snap_division(envelopes[0].get(), 64.0f);
   click(*window, NSMakePoint(19, 10));
   click(*window, NSMakePoint(362, 10));                                           // copy in Dorn
   for (int target : {1, 2}) click(*window, NSMakePoint(391, 10 + 130 * target));  // paste in Pell and VixV2
@@ -102,5 +103,6 @@ TEST_F(WidgetKitBundles, ACurveCopiedInOneEditorPastesIntoTheOthersWithItsDivisi
     EXPECT_EQ(std::memcmp(&pasted, &copied, sizeof copied), 0) << probes[target]->kit->envelope;
   }
   EXPECT_EQ(copied.number_of_segments, 3u);
-  EXPECT_EQ(copied.segment_beat_division, 4.0f);
+  EXPECT_EQ(copied.segment_beat_division, 16.0f);
+  EXPECT_FLOAT_EQ(copied.sequence_duration, 2 * 0.25f + 1.0f / 16);  // two quartered segments and one step
 }

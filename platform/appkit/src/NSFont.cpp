@@ -34,23 +34,28 @@ FaceLibrary& library() {
 const cairo_user_data_key_t kFaceKey{};
 
 // The font file (and face index in it) that fontconfig picks for a pattern
-// such as "DejaVu Sans:bold"; false when it knows no font at all.
+// such as "DejaVu Sans:bold"; false when it knows no font at all. Each lookup
+// loads a configuration of its own and destroys it: fontconfig's shared
+// default configuration is never freed. Faces are cached, so this runs once
+// per pattern (about 15 ms).
 bool matchFont(const std::string& pattern, std::string* file, int* index) {
+  FcConfig* config = FcInitLoadConfigAndFonts();
   FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
-  if (!wanted) return false;
-  FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
-  FcDefaultSubstitute(wanted);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, wanted, &result);
-  FcPatternDestroy(wanted);
-  if (!match) return false;
-  FcChar8* path = nullptr;
-  bool found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
-  if (found) {
-    *file = reinterpret_cast<const char*>(path);
-    if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
+  bool found = false;
+  if (config && wanted) {
+    FcConfigSubstitute(config, wanted, FcMatchPattern);
+    FcDefaultSubstitute(wanted);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(config, wanted, &result)) {
+      FcChar8* path = nullptr;
+      found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
+      if (found) *file = reinterpret_cast<const char*>(path);
+      if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
+      FcPatternDestroy(match);
+    }
   }
-  FcPatternDestroy(match);
+  if (wanted) FcPatternDestroy(wanted);
+  if (config) FcConfigDestroy(config);
   return found;
 }
 

@@ -1,14 +1,12 @@
-#include <AppKit/NSButton.h>
+// Loading interface files: objects made through the bundle's class registry,
+// their properties set through the setters each class registered, then the
+// outlets and actions, all checked before any is connected.
 #include <AppKit/NSClassRegistry.h>
 #include <AppKit/NSColor.h>
-#include <AppKit/NSFont.h>
+#include <AppKit/NSControl.h>
+#include <AppKit/NSFormatter.h>
 #include <AppKit/NSImage.h>
-#include <AppKit/NSImageView.h>
-#include <AppKit/NSMatrix.h>
 #include <AppKit/NSNib.h>
-#include <AppKit/NSPopUpButton.h>
-#include <AppKit/NSTextField.h>
-#include <AppKit/NSWindowController.h>
 #include <Foundation/NSAutoreleasePool.h>
 
 #include <cmath>

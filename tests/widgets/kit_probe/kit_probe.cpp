@@ -25,6 +25,9 @@ const WidgetKitProbe probe{
     [](NSObject* envelope, _KV_Vix_Bezier_Sequence* record) {
       if (auto* view = dynamic_cast<KV_ExtendedEnvelopeView*>(envelope)) view->export_sequence_data(record);
     },
+    [](NSObject* envelope, float v) {
+      if (auto* view = dynamic_cast<KV_ExtendedEnvelopeView*>(envelope)) view->set_beat_snap_division(v);
+    },
     [](NSObject* asker, const char* name) { return asker && bundle_image(*asker, name) != nullptr; },
 };
 
