@@ -7,6 +7,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -27,11 +28,22 @@ namespace fs = std::filesystem;
 
 constexpr int kWidth = 1104, kHeight = 880;  // the editor view's size
 
-// Starts Xvfb on a free display and stops it at the end.
+// Starts Xvfb on a free display and stops it at the end. A server that
+// names a display nobody can connect to (one another server on this machine
+// took meanwhile) is stopped and another one started.
 struct Xvfb {
   pid_t pid = -1;
   std::string display;
   Xvfb() {
+    for (int attempt = 0; attempt < 5 && display.empty(); ++attempt) {
+      start();
+      if (!display.empty() && !answers()) stop();
+    }
+  }
+  ~Xvfb() { stop(); }
+
+ private:
+  void start() {
     if (access("/usr/bin/Xvfb", X_OK) != 0) return;
     int ready[2];
     if (pipe(ready) != 0) return;
@@ -55,11 +67,18 @@ struct Xvfb {
     close(ready[0]);
     if (n > 0) display.assign(":").append(buffer, static_cast<size_t>(n - (buffer[n - 1] == '\n')));
   }
-  ~Xvfb() {
+  bool answers() const {
+    Display* d = XOpenDisplay(display.c_str());
+    if (d) XCloseDisplay(d);
+    return d != nullptr;
+  }
+  void stop() {
     if (pid > 0) {
       kill(pid, SIGTERM);
       waitpid(pid, nullptr, 0);
     }
+    pid = -1;
+    display.clear();
   }
 };
 
@@ -156,9 +175,15 @@ TEST(DornEditWindow, DraggedPointAndPanelChangeAreSavedAndPlayed) {
   // Sequence 1 plays its curve; the editor shows the effect's default: points
   // at beats 0, 1 and 2, level 0, on a graph of 8 beats across 486 px and
   // levels -0.25 .. 1.5 over 110 px, at (21, 661) in the view.
+  // cairo keeps a block of its X11 shared-memory pool past the display's close
+  // (a large window draws through it); the leak checker of a sanitizer build
+  // is told so for kvhost edit.
+  const fs::path suppressions = folder.path / "lsan.supp";
+  std::ofstream(suppressions) << "leak:libcairo.so\n";
+  setenv("LSAN_OPTIONS", ("suppressions=" + suppressions.string()).c_str(), 1);
   pid_t editor = spawn({KVHOST_PATH, "edit", "Dorn", "--set", "53=2", "--save", preset}, server.display);
-  Display* d = nullptr;
-  for (int i = 0; i < 5000 && !d; ++i, usleep(2000)) d = XOpenDisplay(server.display.c_str());
+  unsetenv("LSAN_OPTIONS");
+  Display* d = XOpenDisplay(server.display.c_str());
   ASSERT_TRUE(d) << server.display;
   Window window = drawn_editor(d);
   ASSERT_NE(window, 0u);
