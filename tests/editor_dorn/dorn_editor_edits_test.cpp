@@ -31,6 +31,14 @@ const EditCase kEdits[] = {
      {},
      [](DornEditor& e) { e.click(e.centre_of("_effect_frequency_tsv"), 2); },
      {{5, 0}, {6, 0}, {7, 0.5f}, {8, 0.333f}, {9, 0}, {10, 0}}},
+    {"TypingADriveSendsTheShownSlot",
+     {},
+     [](DornEditor& e) {
+       e.click("_effect_drive_tf");
+       for (const char* key : {"\b", "\b", "\b", "\b", "\b", "0", ".", "7", "\r"}) e.type(key);
+       e.pump();
+     },
+     {{5, 0}, {6, 800}, {7, 0.5f}, {8, 0.7f}, {9, 0}, {10, 0}}},
     {"ChoosingThreeCurveWritesTwoToParameter55",
      [](DornEditor& e) { e.host_sets(55, 1); },
      [](DornEditor& e) { e.step("sequencer_type_menu_3", true); },
