@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "zeroed_store.h"
+
 // Where an interpolated read lands: index i into the doubled store and the
 // weight c of the stored difference.
 struct KV_Delay_Tap {
@@ -19,8 +21,10 @@ class KV_Fractional_Delay_Line_Core {
  public:
   KV_Fractional_Delay_Line_Core(float rate, float seconds);
 
-  // Empties the line; a changed rate resizes it (allocates).
-  bool change_rate(float new_rate);
+  // Positions a line of these seconds holds at this rate.
+  unsigned positions_at(float new_rate) const;
+  // Takes the new rate and the size its stores were made for.
+  void take_rate(float new_rate, unsigned new_size);
   // Delay in seconds to a tap; any input, NaN and infinities included, lands
   // between 1 and size - 1 samples.
   KV_Delay_Tap tap(float delay_seconds) const {
@@ -31,13 +35,20 @@ class KV_Fractional_Delay_Line_Core {
     return {size + position - static_cast<unsigned>(lrintf(D)), D - m + 1.0f};
   }
   void advance() {
-    if (++position == size) position = 0;
+    if (++position == size) {
+      position = 0;
+      wrapped = true;
+    }
     if (++previous == size) previous = 0;
   }
   void restart() {
     position = 0;
     previous = size - 1;
+    wrapped = false;
   }
+  // Positions written since the last restart: every write goes to the next
+  // position from 0, so they are 0 ... written() - 1.
+  unsigned written() const { return wrapped ? size : position; }
 
   float rate;
   float period;
@@ -46,6 +57,7 @@ class KV_Fractional_Delay_Line_Core {
   float max_delay;    // size - 1, in samples
   unsigned position;  // next write
   unsigned previous;  // last write
+  bool wrapped;       // the writes went round the line since the last restart
 };
 
 // Each written sample is stored twice, at p and p + size, and beside it the
@@ -55,22 +67,27 @@ class KV_Fractional_Delay_Line_Core {
 template <unsigned channels>
 class KV_Fractional_Delay_Line_Base {
  public:
-  // rate in Hz, length in seconds: ceilf(rate x seconds) positions.
+  // rate in Hz, length in seconds: ceilf(rate x seconds) positions. Throws
+  // std::bad_alloc when memory runs out.
   KV_Fractional_Delay_Line_Base(float rate, float seconds);
   virtual ~KV_Fractional_Delay_Line_Base() = default;
   KV_Fractional_Delay_Line_Base(const KV_Fractional_Delay_Line_Base&) = delete;
   KV_Fractional_Delay_Line_Base& operator=(const KV_Fractional_Delay_Line_Base&) = delete;
 
-  // Empties the line; a changed rate resizes it. Allocates: call it from reset only.
+  // Empties the line, zeroing only the positions written since it was last
+  // emptied. A rate that changes the size allocates new zeroed stores before
+  // anything else: when that throws std::bad_alloc, the line is left exactly as
+  // it was. Call it from reset only.
   void set_sample_rate(float rate);
 
+  float get_rate() const { return line.rate; }
   unsigned get_size() const { return line.size; }
-  std::size_t get_store_length() const { return samples[0].size(); }
+  std::size_t get_store_length() const { return stores.samples[0].size(); }
 
  protected:
   void store(unsigned channel, float x) {
-    float* s = samples[channel].data();
-    float* d = differences[channel].data();
+    float* s = stores.samples[channel].data();
+    float* d = stores.differences[channel].data();
     s[line.position] = x;
     s[line.size + line.position] = x;
     const float difference = x - s[line.previous];
@@ -78,14 +95,20 @@ class KV_Fractional_Delay_Line_Base {
     d[line.size + line.position] = difference;
   }
   float load(unsigned channel, KV_Delay_Tap t) const {
-    return t.c * differences[channel][t.i] + samples[channel][t.i - 1];
+    return t.c * stores.differences[channel][t.i] + stores.samples[channel][t.i - 1];
   }
 
   KV_Fractional_Delay_Line_Core line;
 
  private:
-  std::vector<float> samples[channels];  // left, right
-  std::vector<float> differences[channels];
+  // 2 x size floats each, per channel (left, right).
+  struct Stores {
+    explicit Stores(unsigned size);
+    void empty(unsigned size, unsigned written);
+    KV_Zeroed_Store samples[channels];
+    KV_Zeroed_Store differences[channels];
+  };
+  Stores stores;
 };
 
 class KV_Fractional_Delay_Line_Linear_Interpolation_Mono : public KV_Fractional_Delay_Line_Base<1> {
