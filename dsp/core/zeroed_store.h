@@ -1,7 +1,7 @@
 #pragma once
-// A zero-filled float array taken from calloc. Its pages become resident only
-// when something writes them, so a long store that nothing uses costs next to
-// no memory, and a fresh one needs no clearing.
+// A zero-filled float array whose pages the system supplies on demand: they
+// become resident only when something writes them, so a long store that nothing
+// uses costs next to no memory, and a fresh one needs no clearing.
 
 #include <cstddef>
 
@@ -28,9 +28,14 @@ class KV_Zeroed_Store {
  private:
   float* values = nullptr;
   std::size_t length = 0;
+  void (*release)(void* memory, std::size_t bytes) = nullptr;  // of the source the values came from
 };
 
-// Where every store takes its memory: std::calloc, unless a test puts an
-// allocator in its place that fails. Returns the allocator it replaces.
-using KV_Store_Allocator = void* (*)(std::size_t count, std::size_t size);
-KV_Store_Allocator kv_replace_store_allocator(KV_Store_Allocator allocator);
+// Where every store takes its memory and gives it back: zero pages mapped from
+// the system, unless a test puts a source in its place that runs out.
+struct KV_Store_Memory {
+  void* (*allocate)(std::size_t bytes);  // zeroed bytes, or null when there are none
+  void (*release)(void* memory, std::size_t bytes);
+};
+// Returns the source it replaces.
+KV_Store_Memory kv_replace_store_memory(KV_Store_Memory memory);

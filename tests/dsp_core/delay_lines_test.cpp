@@ -92,15 +92,18 @@ TEST(FractionalDelayLine, EmptyingClearsWhatWasWrittenWhereverTheWritesStopped) 
   }
 }
 
-// Fails every allocation while it lives.
+// Memory runs out for every store while it lives.
 class Failing_Store_Memory {
  public:
-  Failing_Store_Memory() : previous(kv_replace_store_allocator(&refuse)) {}
-  ~Failing_Store_Memory() { kv_replace_store_allocator(previous); }
+  Failing_Store_Memory() : previous(kv_replace_store_memory({&refuse, &release_nothing})) {}
+  ~Failing_Store_Memory() { kv_replace_store_memory(previous); }
+  Failing_Store_Memory(const Failing_Store_Memory&) = delete;
+  Failing_Store_Memory& operator=(const Failing_Store_Memory&) = delete;
 
  private:
-  static void* refuse(std::size_t, std::size_t) { return nullptr; }
-  KV_Store_Allocator previous;
+  static void* refuse(std::size_t) { return nullptr; }
+  static void release_nothing(void*, std::size_t) {}  // nothing was handed out
+  KV_Store_Memory previous;
 };
 
 TEST(FractionalDelayLine, ARateChangeThatRunsOutOfMemoryLeavesTheLineAsItWas) {
