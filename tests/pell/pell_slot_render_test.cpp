@@ -120,6 +120,43 @@ TEST_F(PellSlotRender, ATypeChangeTakesEffectAtTheNextControlUpdate) {
   EXPECT_EQ(y[0], 0.5f) << "g x at once: the all-pass runs";
 }
 
+// A Reset clears only what the slots wrote since the last one: afterwards every
+// type renders exactly as a fresh Pell does, whether its lines went round
+// (6 s at 8 kHz fill even the 5 s line) or not.
+TEST(PellSlotReset, AfterAResetEverySlotTypeRendersAsAFreshOne) {
+  constexpr double kSlowRate = 8000.0;
+  auto configure = [](Pell_Engine_Rig& rig) {
+    const KV_Pell_Effect_Type types[8] = {kPellEffect_Vibrato,   kPellEffect_ReverbDelay,       kPellEffect_RingMod,
+                                          kPellEffect_Suboctave, kPellEffect_HarmonicGenerator, kPellEffect_ReverbDelay,
+                                          kPellEffect_Vibrato,   kPellEffect_HarmonicGenerator};
+    for (unsigned k = 0; k < 8; ++k) {
+      rig.host.set_slot(k, kPellSlot_Type, float(types[k]));
+      rig.host.set_slot(k, kPellSlot_Rate, 2.0f);
+      rig.host.set_slot(k, kPellSlot_Depth, 5.0f);
+      rig.host.set_slot(k, kPellSlot_Delay, k == 1 ? 4900.0f : 30.0f);
+      rig.host.set_slot(k, kPellSlot_Quality, 0.6f);
+      rig.host.values[kPellSequenceTypeId + k] = float(kSequence_Level);
+    }
+  };
+  const auto probe_left = kv_test::noise(3000, 21), probe_right = kv_test::noise(3000, 22);
+  for (double seconds : {0.3, 6.0}) {
+    Pell_Engine_Rig used{kSlowRate}, fresh{kSlowRate};
+    configure(used);
+    configure(fresh);
+    ASSERT_TRUE(used.initialize(2));
+    ASSERT_TRUE(fresh.initialize(2));
+    auto left = kv_test::noise(size_t(seconds * kSlowRate), 5), right = kv_test::noise(left.size(), 6);
+    used.render_stereo(left, right);
+    ASSERT_TRUE(used.engine.reset(kSlowRate, 512, 2));
+
+    auto used_left = probe_left, used_right = probe_right, fresh_left = probe_left, fresh_right = probe_right;
+    used.render_stereo(used_left, used_right);
+    fresh.render_stereo(fresh_left, fresh_right);
+    EXPECT_EQ(used_left, fresh_left) << seconds << " s before the Reset";
+    EXPECT_EQ(used_right, fresh_right) << seconds << " s before the Reset";
+  }
+}
+
 // ---- finite, bounded output --------------------------------------------------
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -150,6 +187,8 @@ struct Finite_Case {
   double sample_rate;
   Hard_Setting setting;
 };
+
+void PrintTo(const Finite_Case& c, std::ostream* out) { *out << c.setting.name << " at " << c.sample_rate << " Hz"; }
 
 std::vector<Finite_Case> finite_cases() {
   std::vector<Finite_Case> cases;
