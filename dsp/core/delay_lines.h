@@ -31,8 +31,10 @@ class KV_Fractional_Delay_Line_Core {
     float m = rate * delay_seconds;
     if (!(m >= 1.0f)) m = 1.0f;  // NaN goes to the short end
     if (m > max_delay) m = max_delay;
-    const float D = floorf(m);
-    return {size + position - static_cast<unsigned>(lrintf(D)), D - m + 1.0f};
+    // m lies in 1 ... 2^24: truncation is floorf(m), exact both ways.
+    const unsigned whole = static_cast<unsigned>(m);
+    const float D = static_cast<float>(whole);
+    return {size + position - whole, D - m + 1.0f};
   }
   void advance() {
     if (++position == size) {
