@@ -6,8 +6,8 @@
 //   denormals);
 // - resident memory and time of Initialize and of Reset, with only
 //   pass-through slots in use and with every slot in use, each measured in a
-//   process of its own so that nothing the allocator kept from an earlier
-//   measurement counts.
+//   fresh run of this program so that nothing the allocator kept from an
+//   earlier measurement counts.
 #include <AudioToolbox/AudioToolbox.h>
 #include <AudioUnit/KVAudioComponent.h>
 #include <benchmark/benchmark.h>
@@ -19,6 +19,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "pell_parameters.h"
@@ -190,42 +193,53 @@ long resident_bytes() {
 
 struct Lifecycle_Figures {
   double initialize_ms, reset_ms, used_reset_ms;
-  double mb_initialized, mb_reset, mb_used, mb_used_reset;
+  double mb_opened, mb_initialized, mb_reset, mb_used, mb_used_reset;
 };
 
-// In a child process: the growth of the resident set over the process before
-// Pell was opened, after Initialize, after a Reset, after six seconds of
-// rendering (every line of the slots in use filled) and after one more Reset.
-bool lifecycle_in_child(double rate, Slots slots, Lifecycle_Figures& figures) {
+constexpr const char* kLifecycleArgument = "--lifecycle";
+
+// The growth of the resident set over the process before Pell was opened: after
+// opening it, after Initialize, after a Reset, after six seconds of rendering
+// (every line of the slots in use filled) and after one more Reset.
+Lifecycle_Figures measure_lifecycle(double rate, Slots slots, bool& ok) {
+  Lifecycle_Figures f{};
+  const double MB = 1024.0 * 1024.0;
+  const long base = resident_bytes();
+  auto elapsed_ms = [](auto step) {
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
+  Pell_Render pell(rate, slots);
+  ok = pell.ready();
+  f.mb_opened = double(resident_bytes() - base) / MB;
+  f.initialize_ms = elapsed_ms([&] { ok = ok && pell.initialize(); });
+  f.mb_initialized = double(resident_bytes() - base) / MB;
+  f.reset_ms = elapsed_ms([&] { ok = ok && pell.reset(); });
+  f.mb_reset = double(resident_bytes() - base) / MB;
+  pell.run(6.0);
+  f.mb_used = double(resident_bytes() - base) / MB;
+  f.used_reset_ms = elapsed_ms([&] { ok = ok && pell.reset(); });
+  f.mb_used_reset = double(resident_bytes() - base) / MB;
+  return f;
+}
+
+// Runs the measurement in a fresh run of this program, so that nothing the
+// allocator kept from the benchmarks before counts; the figures come back
+// through a pipe.
+bool lifecycle_in_fresh_process(double rate, Slots slots, Lifecycle_Figures& figures) {
   int channel[2];
   if (pipe(channel) != 0) return false;
   const pid_t child = fork();
   if (child < 0) return false;
   if (child == 0) {
+    dup2(channel[1], STDOUT_FILENO);
     close(channel[0]);
-    Lifecycle_Figures f{};
-    const double MB = 1024.0 * 1024.0;
-    const long base = resident_bytes();
-    auto elapsed_ms = [](auto step) {
-      const auto start = std::chrono::steady_clock::now();
-      step();
-      return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    };
-    {
-      Pell_Render pell(rate, slots);
-      bool ok = pell.ready();
-      f.initialize_ms = elapsed_ms([&] { ok = ok && pell.initialize(); });
-      f.mb_initialized = double(resident_bytes() - base) / MB;
-      f.reset_ms = elapsed_ms([&] { ok = ok && pell.reset(); });
-      f.mb_reset = double(resident_bytes() - base) / MB;
-      pell.run(6.0);
-      f.mb_used = double(resident_bytes() - base) / MB;
-      f.used_reset_ms = elapsed_ms([&] { ok = ok && pell.reset(); });
-      f.mb_used_reset = double(resident_bytes() - base) / MB;
-      if (!ok) _exit(1);
-    }
-    const bool written = write(channel[1], &f, sizeof f) == ssize_t(sizeof f);
-    _exit(written ? 0 : 1);
+    close(channel[1]);
+    const std::string rate_text = std::to_string(rate), slots_text = std::to_string(int(slots));
+    execl("/proc/self/exe", "pell_render_bench", kLifecycleArgument, rate_text.c_str(), slots_text.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
   }
   close(channel[1]);
   const bool read_all = read(channel[0], &figures, sizeof figures) == ssize_t(sizeof figures);
@@ -239,13 +253,14 @@ bool lifecycle_in_child(double rate, Slots slots, Lifecycle_Figures& figures) {
 void BM_PellLifecycle(benchmark::State& state) {
   Lifecycle_Figures f{};
   for (auto _ : state)
-    if (!lifecycle_in_child(double(state.range(0)), Slots(state.range(1)), f)) {
+    if (!lifecycle_in_fresh_process(double(state.range(0)), Slots(state.range(1)), f)) {
       state.SkipWithError("the measuring process failed");
       return;
     }
   state.counters["initialize_ms"] = f.initialize_ms;
   state.counters["reset_ms"] = f.reset_ms;
   state.counters["reset_after_use_ms"] = f.used_reset_ms;
+  state.counters["MB_after_open"] = f.mb_opened;
   state.counters["MB_after_initialize"] = f.mb_initialized;
   state.counters["MB_after_reset"] = f.mb_reset;
   state.counters["MB_after_6s_render"] = f.mb_used;
@@ -258,3 +273,18 @@ BENCHMARK(BM_PellLifecycle)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// With the lifecycle argument, one measurement, its figures written to standard
+// output; otherwise the benchmarks.
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], kLifecycleArgument) == 0) {
+    bool ok = false;
+    const Lifecycle_Figures f = measure_lifecycle(std::atof(argv[2]), Slots(std::atoi(argv[3])), ok);
+    return ok && write(STDOUT_FILENO, &f, sizeof f) == ssize_t(sizeof f) ? 0 : 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
