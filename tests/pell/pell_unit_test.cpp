@@ -1,11 +1,7 @@
 // Pell through the Audio Unit API, as a host opens it: its parameter table and
 // value strings, its answers, its saved state and its shipped preset.
 
-#include <AudioToolbox/AudioToolbox.h>
-#include <AudioUnit/KVAudioComponent.h>
-#include <CoreFoundation/CoreFoundation.h>
 #include <CoreFoundation/KVRunLoopTesting.h>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
@@ -13,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sequence_properties.h"
-#include "sequence_record.h"
+#include "pell_unit_fixture.h"
 #include "sequence_shapes.h"
 
 namespace {
@@ -23,120 +18,6 @@ constexpr SInt32 four_char_code(const char (&c)[5]) {
   return SInt32(uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 | uint32_t(uint8_t(c[2])) << 8 |
                 uint8_t(c[3]));
 }
-
-std::string text(CFStringRef string) {
-  char buffer[128] = {};
-  CFStringGetCString(string, buffer, sizeof buffer, kCFStringEncodingUTF8);
-  return buffer;
-}
-
-class PellUnit : public ::testing::Test {
- protected:
-  static AudioComponent component() {
-    static const AudioComponent loaded = [] {
-      AudioComponent c = nullptr;
-      KVAudioComponentLoadBundle(KV_PELL_COMPONENT_PATH, &c);
-      return c;
-    }();
-    return loaded;
-  }
-  static AudioComponentInstance open() {
-    AudioComponentInstance instance = nullptr;
-    EXPECT_EQ(AudioComponentInstanceNew(component(), &instance), noErr);
-    return instance;
-  }
-
-  void SetUp() override {
-    ASSERT_NE(component(), nullptr);
-    unit = open();
-    ASSERT_NE(unit, nullptr);
-  }
-  void TearDown() override {
-    if (unit) AudioComponentInstanceDispose(unit);
-  }
-
-  float parameter(AudioUnitParameterID id) {
-    AudioUnitParameterValue value = -1.0f;
-    EXPECT_EQ(AudioUnitGetParameter(unit, id, kAudioUnitScope_Global, 0, &value), noErr);
-    return value;
-  }
-  void set_parameter(AudioUnitParameterID id, float value) {
-    ASSERT_EQ(AudioUnitSetParameter(unit, id, kAudioUnitScope_Global, 0, value, 0), noErr);
-  }
-  AudioUnitParameterInfo info(AudioUnitParameterID id, OSStatus& status,
-                              AudioUnitScope scope = kAudioUnitScope_Global) {
-    AudioUnitParameterInfo result{};
-    UInt32 size = sizeof result;
-    status = AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterInfo, scope, id, &result, &size);
-    return result;
-  }
-  std::vector<std::string> value_strings(AudioUnitParameterID id, OSStatus& status) {
-    CFArrayRef strings = nullptr;
-    UInt32 size = sizeof strings;
-    status = AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterValueStrings, kAudioUnitScope_Global, id, &strings,
-                                  &size);
-    std::vector<std::string> out;
-    if (status != noErr) return out;
-    for (CFIndex i = 0; i < CFArrayGetCount(strings); ++i)
-      out.push_back(text(static_cast<CFStringRef>(CFArrayGetValueAtIndex(strings, i))));
-    CFRelease(strings);
-    return out;
-  }
-  CFPropertyListRef save_state() {
-    CFPropertyListRef state = nullptr;
-    UInt32 size = sizeof state;
-    EXPECT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &state, &size),
-              noErr);
-    return state;
-  }
-  static OSStatus restore_state(AudioComponentInstance into, CFPropertyListRef state) {
-    return AudioUnitSetProperty(into, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &state, sizeof state);
-  }
-
-  // Stereo at 44.1 kHz, slices of up to 512 frames, input 1 on the left and 0.5 on the right.
-  void configure() {
-    AudioStreamBasicDescription format{};
-    format.mSampleRate = 44100.0;
-    format.mFormatID = kAudioFormatLinearPCM;
-    format.mFormatFlags = kAudioFormatFlagsNativeFloatPacked | kAudioFormatFlagIsNonInterleaved;
-    format.mBytesPerPacket = format.mBytesPerFrame = sizeof(float);
-    format.mFramesPerPacket = 1;
-    format.mChannelsPerFrame = 2;
-    format.mBitsPerChannel = 32;
-    for (AudioUnitScope scope : {kAudioUnitScope_Input, kAudioUnitScope_Output})
-      ASSERT_EQ(AudioUnitSetProperty(unit, kAudioUnitProperty_StreamFormat, scope, 0, &format, sizeof format), noErr);
-    AURenderCallbackStruct callback{&PellUnit::supply_input, nullptr};
-    ASSERT_EQ(AudioUnitSetProperty(unit, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, &callback,
-                                   sizeof callback),
-              noErr);
-  }
-  std::vector<float> render_left(UInt32 frames) {
-    std::vector<float> left(frames), right(frames);
-    std::vector<std::byte> storage(sizeof(AudioBufferList) + 2 * sizeof(AudioBuffer));
-    auto* list = reinterpret_cast<AudioBufferList*>(storage.data());
-    list->mNumberBuffers = 2;
-    list->mBuffers[0] = {1, UInt32(frames * sizeof(float)), left.data()};
-    list->mBuffers[1] = {1, UInt32(frames * sizeof(float)), right.data()};
-    AudioUnitRenderActionFlags flags = 0;
-    AudioTimeStamp time{};
-    time.mSampleTime = rendered;
-    time.mFlags = kAudioTimeStampSampleTimeValid;
-    EXPECT_EQ(AudioUnitRender(unit, &flags, &time, 0, frames, list), noErr);
-    rendered += frames;
-    return left;
-  }
-  static OSStatus supply_input(void*, AudioUnitRenderActionFlags*, const AudioTimeStamp*, UInt32, UInt32 frames,
-                               AudioBufferList* data) {
-    for (UInt32 c = 0; c < data->mNumberBuffers; ++c) {
-      auto* samples = static_cast<float*>(data->mBuffers[c].mData);
-      for (UInt32 j = 0; j < frames; ++j) samples[j] = c == 0 ? 1.0f : 0.5f;
-    }
-    return noErr;
-  }
-
-  AudioComponentInstance unit = nullptr;
-  double rendered = 0.0;
-};
 
 struct Row {
   std::string name;
@@ -336,11 +217,13 @@ TEST_F(PellUnit, ShippedPresetRestoresAndSoundsThroughSeveralSlotTypes) {
   EXPECT_GE(types.size(), 4u);
   EXPECT_GT(parameter(61), 0.0f);
   double energy = 0.0;
-  for (int slice = 0; slice < 40; ++slice)
-    for (float x : render_left(512)) {
+  for (int slice = 0; slice < 40; ++slice) {
+    const auto out = render(512);
+    for (float x : out[0]) {
       ASSERT_TRUE(std::isfinite(x));
       energy += double(x) * x;
     }
+  }
   EXPECT_GT(energy, 0.0);
 }
 
