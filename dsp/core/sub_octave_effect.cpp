@@ -107,17 +107,24 @@ void KV_Sub_Octave_Effect_Base<Pass, Filter, channels>::process(float* const* io
 }
 
 template <class Pass, class Filter, unsigned channels>
-void KV_Sub_Octave_Effect_Base<Pass, Filter, channels>::update_for_sample_period() {
+void KV_Sub_Octave_Effect_Base<Pass, Filter, channels>::update_for_sample_period() {}
+
+// Grains of 100 ms at the rate in use. A resize allocates before anything
+// changes, so a std::bad_alloc leaves the effect as it was, and the next reset
+// tries again.
+template <class Pass, class Filter, unsigned channels>
+void KV_Sub_Octave_Effect_Base<Pass, Filter, channels>::follow_the_rate() {
   KV_Sub_Octave_Grains resized = grains;
   resized.set_length(this->oversampled_rate);
   if (resized.grain_length == grains.grain_length) return;
-  stores = Grain_Stores(resized.grain_length);  // allocated before anything changes
+  stores = Grain_Stores(resized.grain_length);
   grains = resized;
   written = false;  // fresh stores are zero
 }
 
 template <class Pass, class Filter, unsigned channels>
 void KV_Sub_Octave_Effect_Base<Pass, Filter, channels>::reset() {
+  follow_the_rate();
   upsampling_filter.set_sample_period(this->oversampled_period * 0.5f);  // the grains' doubled rate
   grains.restart();
   // Buffers that no block has written since they were zeroed are zero still.

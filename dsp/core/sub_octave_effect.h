@@ -67,10 +67,10 @@ class KV_Sub_Octave_Effect_Base : public Pass {
   KV_Sub_Octave_Effect_Base(const KV_Sub_Octave_Effect_Base&) = delete;
   KV_Sub_Octave_Effect_Base& operator=(const KV_Sub_Octave_Effect_Base&) = delete;
 
-  // Resizes grains and window; allocates everything before it changes
-  // anything, so a std::bad_alloc leaves the effect as it was.
-  void update_for_sample_period() override;
-  void reset() override;  // restarts all grains with empty buffers
+  void update_for_sample_period() override;  // nothing: the reset that follows resizes
+  // Resizes grains and window to a changed rate (may throw std::bad_alloc,
+  // changing nothing), then restarts all grains with empty buffers.
+  void reset() override;
 
   unsigned get_grain_length() const { return grains.grain_length; }
 
@@ -80,6 +80,8 @@ class KV_Sub_Octave_Effect_Base : public Pass {
   void process(float* const* io, unsigned n);
 
  private:
+  void follow_the_rate();
+
   // The grain buffers, A (left, right), B, C, D, of 2N floats each, and the
   // Hann window of 2N points.
   struct Grain_Stores {
