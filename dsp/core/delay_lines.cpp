@@ -38,37 +38,25 @@ void KV_Fractional_Delay_Line_Core::take_rate(float new_rate, unsigned new_size)
 }
 
 template <unsigned channels>
-KV_Fractional_Delay_Line_Base<channels>::Stores::Stores(unsigned size) {
-  const std::size_t length = 2 * static_cast<std::size_t>(size);
-  for (unsigned c = 0; c < channels; ++c) {
-    samples[c] = KV_Zeroed_Store(length);
-    differences[c] = KV_Zeroed_Store(length);
-  }
-}
-
-// Position p is stored at p and at size + p.
-template <unsigned channels>
-void KV_Fractional_Delay_Line_Base<channels>::Stores::empty(unsigned size, unsigned written) {
-  for (unsigned c = 0; c < channels; ++c) {
-    for (KV_Zeroed_Store* s : {&samples[c], &differences[c]}) {
-      s->zero(0, written);
-      s->zero(size, static_cast<std::size_t>(size) + written);
-    }
-  }
+void KV_Fractional_Delay_Line_Base<channels>::empty(unsigned written) {
+  const std::size_t floats = static_cast<std::size_t>(written) * kPerPosition;
+  const std::size_t mirror = static_cast<std::size_t>(line.size) * kPerPosition;
+  values.zero(0, floats);
+  values.zero(mirror, mirror + floats);
 }
 
 template <unsigned channels>
 KV_Fractional_Delay_Line_Base<channels>::KV_Fractional_Delay_Line_Base(float rate, float seconds)
-    : line(rate, seconds), stores(line.size) {}
+    : line(rate, seconds), values(values_for(line.size)) {}
 
 template <unsigned channels>
 void KV_Fractional_Delay_Line_Base<channels>::set_sample_rate(float new_rate) {
   const bool rate_changed = new_rate != line.rate;
   const unsigned new_size = rate_changed ? line.positions_at(new_rate) : line.size;
   if (new_size != line.size)
-    stores = Stores(new_size);  // allocated before anything changes; a throw leaves the line as it was
+    values = values_for(new_size);  // allocated before anything changes; a throw leaves the line as it was
   else
-    stores.empty(line.size, line.written());
+    empty(line.written());
   if (rate_changed) line.take_rate(new_rate, new_size);
   line.restart();
 }

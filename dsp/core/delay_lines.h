@@ -65,7 +65,9 @@ class KV_Fractional_Delay_Line_Core {
 // Each written sample is stored twice, at p and p + size, and beside it the
 // difference to the sample written before, so that a read at any delay of 1 ...
 // size - 1 samples addresses samples[i - 1], samples[i] and differences[i]
-// without wrapping and interpolates with one multiply-add.
+// without wrapping and interpolates with one multiply-add. A position holds the
+// samples of every channel and then their differences side by side, so that a
+// tap reads one place of the store rather than one place in each of four.
 template <unsigned channels>
 class KV_Fractional_Delay_Line_Base {
  public:
@@ -77,40 +79,43 @@ class KV_Fractional_Delay_Line_Base {
   KV_Fractional_Delay_Line_Base& operator=(const KV_Fractional_Delay_Line_Base&) = delete;
 
   // Empties the line, zeroing only the positions written since it was last
-  // emptied. A rate that changes the size allocates new zeroed stores before
+  // emptied. A rate that changes the size allocates a new zeroed store before
   // anything else: when that throws std::bad_alloc, the line is left exactly as
   // it was. Call it from reset only.
   void set_sample_rate(float rate);
 
   float get_rate() const { return line.rate; }
   unsigned get_size() const { return line.size; }
-  std::size_t get_store_length() const { return stores.samples[0].size(); }
+  // Stored values per channel, samples or differences: 2 x size.
+  std::size_t get_store_length() const { return values.size() / kPerPosition; }
 
  protected:
   void store(unsigned channel, float x) {
-    float* s = stores.samples[channel].data();
-    float* d = stores.differences[channel].data();
-    s[line.position] = x;
-    s[line.size + line.position] = x;
-    const float difference = x - s[line.previous];
-    d[line.position] = difference;
-    d[line.size + line.position] = difference;
+    float* now = at(line.position);
+    float* mirror = at(line.size + line.position);
+    now[channel] = x;
+    mirror[channel] = x;
+    const float difference = x - at(line.previous)[channel];
+    now[channels + channel] = difference;
+    mirror[channels + channel] = difference;
   }
   float load(unsigned channel, KV_Delay_Tap t) const {
-    return t.c * stores.differences[channel][t.i] + stores.samples[channel][t.i - 1];
+    return t.c * at(t.i)[channels + channel] + at(t.i - 1)[channel];
   }
 
   KV_Fractional_Delay_Line_Core line;
 
  private:
-  // 2 x size floats each, per channel (left, right).
-  struct Stores {
-    explicit Stores(unsigned size);
-    void empty(unsigned size, unsigned written);
-    KV_Zeroed_Store samples[channels];
-    KV_Zeroed_Store differences[channels];
-  };
-  Stores stores;
+  static constexpr unsigned kPerPosition = 2 * channels;  // the samples, then the differences
+  static KV_Zeroed_Store values_for(unsigned size) {
+    return KV_Zeroed_Store(2 * static_cast<std::size_t>(size) * kPerPosition);
+  }
+  float* at(unsigned p) { return values.data() + static_cast<std::size_t>(p) * kPerPosition; }
+  const float* at(unsigned p) const { return values.data() + static_cast<std::size_t>(p) * kPerPosition; }
+  // Zeroes positions 0 ... written - 1 and their second places.
+  void empty(unsigned written);
+
+  KV_Zeroed_Store values;  // 2 x size positions
 };
 
 class KV_Fractional_Delay_Line_Linear_Interpolation_Mono : public KV_Fractional_Delay_Line_Base<1> {
