@@ -8,8 +8,13 @@ KV_LowPass_BiQuad_Coefficients::KV_LowPass_BiQuad_Coefficients(float T) : period
 }
 
 void KV_LowPass_BiQuad_Coefficients::compute() {
-  const float w =
-      static_cast<float>(2.0 * std::numbers::pi * static_cast<double>(period) * static_cast<double>(cutoff));
+  // A cutoff at or above half the filter's rate puts the poles outside the unit
+  // circle (the sub-octave's 5000 Hz at a base rate below 5 kHz): a cutoff above
+  // 0.45 of the rate, NaN included, is taken as that, which leaves every cutoff
+  // the effects ask for at base rates from 5.6 kHz as it is.
+  constexpr double kHighestW = 2.0 * std::numbers::pi * 0.45;
+  const double w_asked = 2.0 * std::numbers::pi * static_cast<double>(period) * static_cast<double>(cutoff);
+  const float w = static_cast<float>(w_asked <= kHighestW ? w_asked : kHighestW);
   sin_w = sinf(w);
   cos_w = cosf(w);
   alpha = static_cast<float>(static_cast<double>(sin_w) / (static_cast<double>(Q) * 2.0));

@@ -10,7 +10,7 @@ struct KV_LowPass_BiQuad_Coefficients {
   void compute();  // every coefficient from period, cutoff and Q
 
   // Each recomputes only on a changed value.
-  void set_cutoff(float Hz);  // below half the filter's rate
+  void set_cutoff(float Hz);  // taken as at most 0.45 of the filter's rate
   void set_q(float Q);        // floored at 0.0001
   void set_period(float T);
 
@@ -44,7 +44,7 @@ class KV_LowPass_BiQuad_Base {
   explicit KV_LowPass_BiQuad_Base(float T) : c(T) {}
   virtual ~KV_LowPass_BiQuad_Base() = default;
 
-  void set_frequency(float Hz) { c.set_cutoff(Hz); }  // cutoff in Hz, below half the filter's rate
+  void set_frequency(float Hz) { c.set_cutoff(Hz); }  // cutoff in Hz, taken as at most 0.45 of the rate
   void set_q(float Q) { c.set_q(Q); }                 // floored at 0.0001
   void set_sample_period(float T);                    // recomputes on a new T, always clears the history
 
