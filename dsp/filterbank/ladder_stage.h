@@ -5,10 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-// A setter's value counts as new only when it is less or greater than the
-// stored one, so an equal value and a NaN both leave everything as it is.
-inline bool kv_unchanged(float value, float stored) { return !(value < stored) && !(value > stored); }
-
 // Stage 1's damping; resonance 1 leaves it undamped.
 inline float kv_stage_one_damping(float resonance) {
   return static_cast<float>((1.0 - static_cast<double>(resonance)) * 0.8);
