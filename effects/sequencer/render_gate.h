@@ -10,12 +10,13 @@
 
 class KV_Render_Gate {
  public:
-  // Render thread. Every enter is paired with a leave; false: output silence.
+  // Render thread. Every enter is paired with a leave. Answers whether the
+  // gate was open; when it was not, the render outputs silence.
   bool enter() {
-    inside.fetch_add(1, std::memory_order_seq_cst);
+    render_sequence.fetch_add(1, std::memory_order_seq_cst);
     return !closed.load(std::memory_order_seq_cst);
   }
-  void leave() { inside.fetch_add(1, std::memory_order_release); }
+  void leave() { render_sequence.fetch_add(1, std::memory_order_release); }
 
   // Other threads: the render thread is out of the engine while one lives.
   class Suspension {
@@ -31,7 +32,7 @@ class KV_Render_Gate {
   };
 
  private:
-  std::atomic<uint32_t> inside{0};  // odd while a render call is inside
+  std::atomic<uint32_t> render_sequence{0};  // counts enters and leaves: odd while a render call is inside
   std::atomic<bool> closed{false};
   std::mutex rebuilders;
 };

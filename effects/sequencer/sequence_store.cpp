@@ -4,6 +4,19 @@
 
 #include "sequence_record.h"
 
+namespace {
+
+// Every word but needs_update as the constructor leaves it.
+template <class Record>
+bool is_construction_header(const Record& record) {
+  Record header;
+  init_sequence_header(header);
+  header.needs_update = record.needs_update;
+  return std::memcmp(&header, &record, sizeof record) == 0;
+}
+
+}  // namespace
+
 template <class Record>
 KV_Sequence_Store<Record>::KV_Sequence_Store() {
   for (unsigned k = 0; k < kSequenceCount; ++k) {
@@ -15,6 +28,7 @@ KV_Sequence_Store<Record>::KV_Sequence_Store() {
 template <class Record>
 void KV_Sequence_Store<Record>::write_defaults_where_unset() {
   std::lock_guard lock(writer_mutex);
+  defaults_written = true;
   for (unsigned k = 0; k < kSequenceCount; ++k) {
     if (set_since_construction[k]) continue;
     init_sequence_record(live[k]);
@@ -47,7 +61,21 @@ bool KV_Sequence_Store<Record>::restore(unsigned slot, const void* data, size_t 
   if (slot >= kSequenceCount || data == nullptr || size < sizeof(Record)) return false;
   Record record;
   sequence_record_from_big_endian(static_cast<const uint8_t*>(data), record);
+  if (is_construction_header(record)) return forget(slot);
   return commit(slot, record);
+}
+
+template <class Record>
+bool KV_Sequence_Store<Record>::forget(unsigned slot) {
+  std::lock_guard lock(writer_mutex);
+  init_sequence_header(live[slot]);
+  live[slot].needs_update = kNeedsUpdateEngine;
+  set_since_construction[slot] = false;
+  if (defaults_written) {
+    init_sequence_record(live[slot]);
+    handoffs[slot]->publish(live[slot]);
+  }
+  return true;
 }
 
 template <class Record>

@@ -30,7 +30,10 @@ class KV_Sequence_Store {
 
   // The saved form: sizeof(Record) bytes, every word big-endian.
   void save(unsigned slot, uint8_t* out) const;
-  // Refused like set; a restored record gets needs_update -1.
+  // Refused like set; a restored record gets needs_update -1. A record that
+  // holds only the construction header (a state saved before the first
+  // Initialize) counts as one nothing has set: it becomes the default, at once
+  // when the defaults were written already, else at the first Initialize.
   bool restore(unsigned slot, const void* data, size_t size);
 
   // Render thread only: the newest complete record of the slot.
@@ -38,9 +41,11 @@ class KV_Sequence_Store {
 
  private:
   bool commit(unsigned slot, const Record& record);
+  bool forget(unsigned slot);
 
   mutable std::mutex writer_mutex;  // serialises writers and readers; never taken by the render thread
   Record live[kSequenceCount];
   bool set_since_construction[kSequenceCount] = {};
+  bool defaults_written = false;
   std::unique_ptr<KV_Record_Handoff<Record>> handoffs[kSequenceCount];
 };

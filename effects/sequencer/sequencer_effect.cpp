@@ -2,6 +2,7 @@
 
 #include <AudioToolbox/AudioToolbox.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -243,23 +244,20 @@ UInt32 KV_Sequencer_Effect<Record>::SupportedNumChannels(const AUChannelInfo** i
 template <class Record>
 OSStatus KV_Sequencer_Effect<Record>::ProcessBufferLists(AudioUnitRenderActionFlags& flags, const AudioBufferList& in,
                                                          AudioBufferList& out, UInt32 frames) {
-  if (sequencer->output_channels() == 1) {
-    float* in_mono = channel(in, 0, frames);
-    float* out_mono = channel(out, 0, frames);
-    if (in_mono != nullptr && out_mono != nullptr) process_mono(in_mono, out_mono, frames);
-  } else if (in.mNumberBuffers == 1) {
-    // One buffer for two channels: the right channel starts one float after the left.
-    float* in_left = channel(in, 0, frames + 1);
-    float* out_left = channel(out, 0, frames + 1);
-    if (in_left != nullptr && out_left != nullptr) process_stereo(in_left, out_left, in_left + 1, out_left + 1, frames);
-  } else {
-    float* in_left = channel(in, 0, frames);
-    float* in_right = channel(in, 1, frames);
-    float* out_left = channel(out, 0, frames);
-    float* out_right = channel(out, 1, frames);
-    if (in_left != nullptr && in_right != nullptr && out_left != nullptr && out_right != nullptr)
-      process_stereo(in_left, out_left, in_right, out_right, frames);
+  // Each channel comes as a buffer of its own (an interleaved stereo buffer is
+  // refused), and a slice the path cannot use whole is refused.
+  const UInt32 channels = sequencer->output_channels() == 1 ? 1 : 2;
+  float* in_channel[2] = {};
+  float* out_channel[2] = {};
+  for (UInt32 c = 0; c < channels; ++c) {
+    in_channel[c] = channel(in, c, frames);
+    out_channel[c] = channel(out, c, frames);
+    if (in_channel[c] == nullptr || out_channel[c] == nullptr) return kAudio_ParamError;
   }
+  if (channels == 1)
+    process_mono(in_channel[0], out_channel[0], frames);
+  else
+    process_stereo(in_channel[0], out_channel[0], in_channel[1], out_channel[1], frames);
   flags &= ~kAudioUnitRenderAction_OutputIsSilence;
   return noErr;
 }
@@ -275,9 +273,12 @@ void KV_Sequencer_Effect<Record>::process_stereo(const float* in_left, float* ou
   sequencer->render_stereo(in_left, in_right, out_left, out_right, frames);
 }
 
+// Hosts and saved states may store any finite value; the slots and the mix
+// only ever see the declared range, where every setting renders finite audio.
 template <class Record>
 float KV_Sequencer_Effect<Record>::parameter(unsigned id) {
-  return Globals()->GetParameter(id);
+  const KV_Parameter_Row& row = description.parameters[id];
+  return std::clamp(Globals()->GetParameter(id), row.min_value, row.max_value);
 }
 
 template <class Record>

@@ -126,8 +126,8 @@ void KV_Sequencer_Engine<Record>::render_mono(const float* in, float* out, uint3
 template <class Record>
 void KV_Sequencer_Engine<Record>::render_stereo(const float* in_left, const float* in_right, float* out_left,
                                                 float* out_right, uint32_t frames) {
-  const bool entered = gate.enter();
-  if (entered && allocated) {
+  const bool gate_was_open = gate.enter();
+  if (gate_was_open && allocated) {
     update_controls();
     // A slice longer than the buffers (the host raised its maximum without a
     // Reset) is rendered in pieces the buffers hold.
@@ -142,7 +142,7 @@ void KV_Sequencer_Engine<Record>::render_stereo(const float* in_left, const floa
     std::fill_n(out_left, frames, 0.0f);
     if (out_right) std::fill_n(out_right, frames, 0.0f);
   }
-  if (entered) advance_beat(frames);
+  if (gate_was_open) advance_beat(frames);
   gate.leave();
 }
 

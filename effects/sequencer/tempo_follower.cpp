@@ -1,5 +1,6 @@
 #include "tempo_follower.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -20,6 +21,7 @@ std::optional<double> usable(std::optional<double> tempo) {
 
 void KV_Tempo_Follower::restart() {
   current = kDefaultTempo;
+  written = kDefaultTempo;
   parameter = kDefaultTempo;
   sync = false;
 }
@@ -29,12 +31,21 @@ void KV_Tempo_Follower::update(KV_Engine_Host& host) {
   parameter = clamped_tempo(host.parameter(kParam_Tempo));
   if (sync) {
     if (const auto host_tempo = usable(host.host_tempo())) {
-      const double difference = *host_tempo - current;
+      const double tempo = std::clamp(*host_tempo, kMinHostTempo, kMaxHostTempo);
+      const double difference = tempo - current;
       const double threshold = 0.001f;  // the f32 threshold, widened
       if (difference < -threshold || difference > threshold) {
-        current = *host_tempo;
-        host.set_parameter(kParam_Tempo, static_cast<float>(current));
+        current = tempo;
+        written = static_cast<float>(tempo);
+        host.set_parameter(kParam_Tempo, written);
         host.announce_parameter(kParam_Tempo);
+        return;
+      }
+      // The host holds its tempo: the Tempo parameter still carries the value
+      // written for it (read within 20..400, which a host tempo outside that
+      // range is not), unless the user has moved it since.
+      if (parameter == clamped_tempo(written)) {
+        current = written;
         return;
       }
     }

@@ -7,15 +7,19 @@
 constexpr double kDefaultTempo = 120.0;
 constexpr float kMinTempo = 20.0f;
 constexpr float kMaxTempo = 400.0f;
+// A host tempo is followed within these limits: beyond them the beat step
+// makes the sequences meaningless.
+constexpr double kMinHostTempo = 1.0;
+constexpr double kMaxHostTempo = 1000.0;
 
 class KV_Tempo_Follower {
  public:
   // Back to 120 BPM, sync off.
   void restart();
 
-  // Control rate. Reads Sync With Host and Tempo; a host tempo that moved by
-  // more than 0.001 BPM becomes the tempo, is written to the Tempo parameter and
-  // announced once.
+  // Control rate. Reads Sync With Host and Tempo; a usable host tempo (limited
+  // to 1..1000 BPM) that moved by more than 0.001 BPM from the tempo in use
+  // becomes the tempo, is written to the Tempo parameter and announced once.
   void update(KV_Engine_Host& host);
 
   double current_tempo() const { return current; }
@@ -25,6 +29,7 @@ class KV_Tempo_Follower {
  private:
   double current = kDefaultTempo;
   double parameter = kDefaultTempo;
+  float written = kDefaultTempo;  // the host tempo last written to the Tempo parameter
   bool sync = false;
 };
 

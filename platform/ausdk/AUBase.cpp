@@ -164,6 +164,7 @@ AUIOElement* AUBase::GetIOElement(AudioUnitScope inScope, AudioUnitElement inEle
 // --- Host callbacks --------------------------------------------------------
 
 OSStatus AUBase::CallHostBeatAndTempo(Float64* outCurrentBeat, Float64* outCurrentTempo) {
-  if (mHostCallbackInfo.beatAndTempoProc == nullptr) return kAudioUnitErr_CannotDoInCurrentContext;
-  return mHostCallbackInfo.beatAndTempoProc(mHostCallbackInfo.hostUserData, outCurrentBeat, outCurrentTempo);
+  const HostCallbackInfo& callbacks = mHostCallbacks.Current();
+  if (callbacks.beatAndTempoProc == nullptr) return kAudioUnitErr_CannotDoInCurrentContext;
+  return callbacks.beatAndTempoProc(callbacks.hostUserData, outCurrentBeat, outCurrentTempo);
 }

@@ -11,6 +11,7 @@
 #include "AUScopeElement.h"
 #include "CAMutex.h"
 #include "ComponentBase.h"
+#include "HostCallbackTable.h"
 
 class AUBase : public ComponentBase {
  public:
@@ -128,15 +129,12 @@ class AUBase : public ComponentBase {
   UInt32 GetMaxFramesPerSlice() const { return mMaxFramesPerSlice; }
 
   // --- Host callbacks ----------------------------------------------------
-  // The host's beat and tempo; kAudioUnitErr_CannotDoInCurrentContext when the
-  // host gave no callback.
+  // Render thread: the host's beat and tempo; kAudioUnitErr_CannotDoInCurrentContext
+  // when the host gave no callback.
   OSStatus CallHostBeatAndTempo(Float64* outCurrentBeat, Float64* outCurrentTempo);
 
   // The plug-in interface's method lookup (see ComponentBase.h).
   static AudioComponentMethod Lookup(SInt16 inSelector);
-
- protected:
-  HostCallbackInfo mHostCallbackInfo{};
 
  private:
   struct PropertyListener {
@@ -157,6 +155,7 @@ class AUBase : public ComponentBase {
   AUScope mGroupScope;
   std::atomic<bool> mInitialized{false};
   UInt32 mMaxFramesPerSlice = kDefaultMaxFramesPerSlice;
+  HostCallbackTable mHostCallbacks;
   CAMutex mPropertyListenerMutex{"property listeners"};
   std::vector<PropertyListener> mPropertyListeners;
 };

@@ -170,7 +170,7 @@ OSStatus AUBase::DispatchGetProperty(AudioUnitPropertyID inID, AudioUnitScope in
       store(outData, mMaxFramesPerSlice);
       return noErr;
     case kAudioUnitProperty_HostCallbacks:
-      store(outData, mHostCallbackInfo);
+      store(outData, mHostCallbacks.Get());
       return noErr;
     case kAudioUnitProperty_SetRenderCallback:
       store(outData, GetInput(inElement)->GetInputCallback());
@@ -197,9 +197,7 @@ OSStatus AUBase::DispatchSetProperty(AudioUnitPropertyID inID, AudioUnitScope in
       return SetMaxFramesProperty(inData, inDataSize);
     case kAudioUnitProperty_HostCallbacks:
       if (!global) return kAudioUnitErr_InvalidScope;
-      // Hosts built against older layouts pass fewer callbacks.
-      mHostCallbackInfo = HostCallbackInfo{};
-      std::memcpy(&mHostCallbackInfo, inData, std::min<size_t>(inDataSize, sizeof(HostCallbackInfo)));
+      mHostCallbacks.Set(inData, inDataSize);
       return noErr;
     case kAudioUnitProperty_SetRenderCallback: {
       if (inScope != kAudioUnitScope_Input) return kAudioUnitErr_InvalidScope;

@@ -108,7 +108,7 @@ TEST_F(DornUnit, ParameterTable) {
   info_of(unit, 69, kAudioUnitScope_Global, status);
   EXPECT_EQ(status, kAudioUnitErr_InvalidParameter);
   info_of(unit, 3, kAudioUnitScope_Input, status);
-  EXPECT_NE(status, noErr);
+  EXPECT_EQ(status, kAudioUnitErr_InvalidParameter);
 }
 
 TEST_F(DornUnit, ValueStrings) {
@@ -142,7 +142,8 @@ TEST_F(DornUnit, PropertyAnswers) {
   ASSERT_EQ(AudioUnitGetPropertyInfo(unit, 80105, kAudioUnitScope_Global, 0, &size, &writable), noErr);
   EXPECT_EQ(size, 6020u);
   EXPECT_TRUE(writable);
-  EXPECT_NE(AudioUnitGetPropertyInfo(unit, 80109, kAudioUnitScope_Global, 0, &size, &writable), noErr);
+  EXPECT_EQ(AudioUnitGetPropertyInfo(unit, 80109, kAudioUnitScope_Global, 0, &size, &writable),
+            kAudioUnitErr_InvalidProperty);
 
   AUChannelInfo channels[3] = {};
   size = sizeof channels;
@@ -394,11 +395,9 @@ TEST_F(DornUnit, InitializeTakesTheNewSampleRate) {
   ASSERT_EQ(AudioUnitUninitialize(unit), noErr);
   configure(1, 512, 96000.0);
   ASSERT_EQ(AudioUnitInitialize(unit), noErr);
+  // The ramp rises one level per beat; at 120 BPM and 96 kHz a sample is 2 / 96000 beat.
   const auto out = render(512);
-  std::vector<float> envelope(512);
-  const float step = float(double(1.0f / 96000.0f) * 120.0 * (1.0 / 60.0));
-  evaluate_sequence(ramp, 0.0, step, envelope.data(), 512);
-  EXPECT_EQ(out[0], envelope);
+  for (unsigned j = 0; j < 512; ++j) ASSERT_NEAR(out[0][j], j * 2.0 / 96000.0, 1e-6) << j;
 }
 
 TEST_F(DornUnit, RendersTheMixInMonoAndStereo) {
@@ -436,23 +435,113 @@ CFPropertyListRef read_preset(const char* path) {
   return list;
 }
 
-TEST_F(DornUnit, ShippedPresetRestoresCurveAndLevelSequences) {
+// The shipped demo: what its tool wrote, and a sound that is neither silent nor loud.
+TEST_F(DornUnit, ShippedPresetRestoresItsSettingsAndSequences) {
   CFPropertyListRef preset = read_preset(KV_DORN_DEMO_PRESET);
   ASSERT_NE(preset, nullptr);
   configure(2, 512);
   ASSERT_EQ(AudioUnitInitialize(unit), noErr);
   EXPECT_EQ(restore_state(preset), noErr);
   CFRelease(preset);
-  bool curve = false, level = false;
-  for (AudioUnitParameterID id = 53; id <= 60; ++id) {
-    curve = curve || parameter(id) == 2.0f;
-    level = level || parameter(id) == 1.0f;
+  const std::pair<AudioUnitParameterID, float> settings[] = {
+      {0, 0.7f},     {1, 0.85f}, {3, 110.0f}, {5, 1.0f},  {6, 900.0f},   {9, 3.0f},   {11, 2.0f},
+      {12, 2200.0f}, {17, 4.0f}, {22, 3.0f},  {23, 3.0f}, {24, 4000.0f}, {53, 2.0f},  {54, 1.0f},
+      {55, 2.0f},    {56, 2.0f}, {57, 0.0f},  {61, 0.5f}, {62, 0.2f},    {63, 0.35f}, {64, 0.3f}};
+  for (auto [id, value] : settings) EXPECT_EQ(parameter(id), value) << id;
+  const auto pump = sequence(1);  // up over a quarter beat, down over three quarters
+  EXPECT_EQ(pump.number_of_segments, 2u);
+  EXPECT_EQ(pump.sequence_duration, 1.0f);
+  EXPECT_EQ(pump.running_sum_duration[0], 0.25f);
+  EXPECT_EQ(pump.segment_H[1], 1.0f);
+  EXPECT_EQ(sequence(4).number_of_segments, 8u);  // gated in eighths
+  EXPECT_EQ(sequence(2).sequence_duration, 2.0f) << "a Level sequence left at the default";
+  double energy = 0.0;
+  float peak = 0.0f;
+  for (int slice = 0; slice < 20; ++slice) {
+    const auto out = render(512);
+    for (float x : out[0]) {
+      ASSERT_TRUE(std::isfinite(x));
+      energy += double(x) * x;
+      peak = std::max(peak, std::fabs(x));
+    }
   }
-  EXPECT_TRUE(curve);
-  EXPECT_TRUE(level);
-  EXPECT_GT(sequence(1).number_of_segments, 1u);
-  const auto out = render(512);
-  for (float x : out[0]) ASSERT_TRUE(std::isfinite(x));
+  EXPECT_GT(energy, 1.0);
+  EXPECT_LT(peak, 2.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// Renders one slice through a buffer list whose right output is `right_floats` long.
+OSStatus render_into(AudioUnit unit, std::vector<float>& left, std::vector<float>& right, UInt32 frames,
+                     UInt32 right_floats) {
+  std::vector<std::byte> storage(sizeof(AudioBufferList) + 2 * sizeof(AudioBuffer));
+  auto* list = reinterpret_cast<AudioBufferList*>(storage.data());
+  list->mNumberBuffers = 2;
+  list->mBuffers[0] = {1, UInt32(frames * sizeof(float)), left.data()};
+  list->mBuffers[1] = {1, UInt32(right_floats * sizeof(float)), right.data()};
+  AudioUnitRenderActionFlags flags = 0;
+  const AudioTimeStamp time{};
+  return AudioUnitRender(unit, &flags, &time, 0, frames, list);
+}
+
+TEST_F(DornUnit, ASliceWithAShortOutputBufferIsRefused) {
+  set_parameter(53, 1.0f);
+  configure(2, 512);
+  ASSERT_EQ(AudioUnitInitialize(unit), noErr);
+  std::vector<float> left(64, 7.0f), right(64, 7.0f);
+  EXPECT_EQ(render_into(unit, left, right, 64, 63), kAudio_ParamError);
+  EXPECT_EQ(right[63], 7.0f) << "nothing is written past a buffer";
+  EXPECT_EQ(render_into(unit, left, right, 64, 64), noErr);
+  EXPECT_EQ(left[0], 1.0f);
+}
+
+// A host or a saved state may store any finite value; the effect plays the
+// nearest value in range. Output Level 1e5 plays as 1, Frequency 1e5 as 16 kHz.
+TEST_F(DornUnit, ParametersOutsideTheirRangePlayAsTheNearestValueInRange) {
+  set_parameter(53, 1.0f);      // Sequence 1 Level
+  set_parameter(5, 1.0f);       // Effect 1 Low Pass
+  set_parameter(6, 100000.0f);  // Frequency
+  set_parameter(7, 7.0f);       // Resonance
+  set_parameter(8, -3.0f);      // Drive
+  set_parameter(0, 1e5f);       // Output Level
+  set_parameter(61, 40.0f);     // Mix Level
+  set_parameter(1, 3.0f);       // Wet/Dry
+  configure(2, 512);
+  ASSERT_EQ(AudioUnitInitialize(unit), noErr);
+  float peak = 0.0f;
+  for (int slice = 0; slice < 40; ++slice)
+    for (const auto& channel : render(512))
+      for (float x : channel) {
+        ASSERT_TRUE(std::isfinite(x));
+        peak = std::max(peak, std::fabs(x));
+      }
+  EXPECT_LT(peak, 10.0f);
+  EXPECT_EQ(parameter(0), 1e5f) << "the stored value is kept as the host set it";
+}
+
+TEST_F(DornState, AStateSavedBeforeTheFirstInitializeRestoresAsTheDefault) {
+  AudioComponentInstance fresh = nullptr;
+  ASSERT_EQ(AudioComponentInstanceNew(component(), &fresh), noErr);
+  CFPropertyListRef early = nullptr;
+  UInt32 size = sizeof early;
+  ASSERT_EQ(AudioUnitGetProperty(fresh, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &early, &size), noErr);
+  AudioComponentInstanceDispose(fresh);
+
+  configure(2, 512);
+  ASSERT_EQ(AudioUnitInitialize(unit), noErr);
+  replace_all_sequences();
+  EXPECT_EQ(restore_state(early), noErr) << "in another, initialized instance";
+  EXPECT_EQ(announced.size(), 8u);
+  for (unsigned n = 1; n <= 8; ++n) {
+    const auto record = sequence(n);
+    EXPECT_EQ(record.number_of_segments, 2u);
+    EXPECT_EQ(record.sequence_duration, 2.0f);
+    EXPECT_EQ(record.segment_D[1], 1.0f);
+    EXPECT_EQ(record.segment_H[0], 0.0f) << "the default, not the replaced 0.9";
+  }
+  CFRelease(early);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // announcements in order, a host tempo to report, and slot effects that scale
 // their input by a known gain and count their blocks.
 
+#include <algorithm>
 #include <atomic>
+#include <new>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -92,8 +94,60 @@ class Gain_Slot_Effects : public KV_Slot_Effects {
 // The effect-object stage over the gain effects, which the test reaches.
 struct Gain_Effect_Stage {
   Gain_Effect_Stage() : stage(std::make_unique<Gain_Slot_Effects>()) {}
+  int configurations() const { return effects.configurations; }
   KV_Effect_Slot_Stage stage;
   Gain_Slot_Effects& effects = static_cast<Gain_Slot_Effects&>(stage.effects());
+};
+
+// A stage of the other kind, with no effect objects: every slot runs, Off or
+// not, slot k scaling its input by k + 2. It records what the engine told it.
+class Gain_Direct_Stage : public KV_Slot_Stage {
+ public:
+  struct Reset {
+    float period;
+    bool rate_changed;
+  };
+  void allocate(float sample_period) override {
+    if (fail_allocation) throw std::bad_alloc();
+    allocated_period = sample_period;
+  }
+  void reset(float sample_period, bool rate_changed) override {
+    if (fail_allocation) throw std::bad_alloc();
+    resets.push_back({sample_period, rate_changed});
+  }
+  void configure(KV_Engine_Host&, const KV_Slot_Context& c) override {
+    ++configured;
+    context = c;
+  }
+  void render_mono(const KV_Slot_Block& b) override {
+    for (unsigned k = 0; k < 8; ++k) scale(b.in_left, b.slot_left[k], k, b.frames);
+  }
+  void render_stereo(const KV_Slot_Block& b) override {
+    for (unsigned k = 0; k < 8; ++k) {
+      scale(b.in_left, b.slot_left[k], k, b.frames);
+      scale(b.in_right, b.slot_right[k], k, b.frames);
+    }
+  }
+  void render_split_stereo(const KV_Slot_Block& b) override {
+    for (unsigned k = 0; k < 8; ++k) {
+      const bool takes_left = k % 2 == 0;
+      scale(takes_left ? b.in_left : b.in_right, takes_left ? b.slot_left[k] : b.slot_right[k], k, b.frames);
+      std::fill_n(takes_left ? b.slot_right[k] : b.slot_left[k], b.frames, 0.0f);
+    }
+  }
+
+  KV_Slot_Stage& stage = *this;
+  int configurations() const { return configured; }
+  bool fail_allocation = false;
+  float allocated_period = 0.0f;
+  std::vector<Reset> resets;
+  KV_Slot_Context context{};
+  int configured = 0;
+
+ private:
+  static void scale(const float* in, float* out, unsigned k, uint32_t n) {
+    for (uint32_t j = 0; j < n; ++j) out[j] = in[j] * float(k + 2);
+  }
 };
 
 using Dorn_Engine = KV_Sequencer_Engine<_KV_Dorn_Bezier_Sequence>;

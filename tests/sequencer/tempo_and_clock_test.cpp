@@ -95,11 +95,21 @@ TEST_F(TempoFollower, TempoParameterIsReadWithinItsRange) {
   }
 }
 
-TEST_F(TempoFollower, HostTempoOutsideTheDeclaredRangeIsTakenAsItComes) {
-  host.reported_tempo = 999.0;
-  follower.update(host);
-  EXPECT_EQ(follower.current_tempo(), 999.0);
-  EXPECT_EQ(host.parameters[kParam_Tempo].load(), 999.0f);
+// A host tempo outside the Tempo parameter's 20..400 is followed (within
+// 1..1000 BPM) and holds at every later update: one event, one beat step.
+TEST_F(TempoFollower, HostTempoHoldsAcrossUpdatesInsideAndOutsideTheParameterRange) {
+  for (auto [reported, tempo] : {std::pair{10.0, 10.0}, {130.0, 130.0}, {500.0, 500.0}, {1e6, 1000.0}, {0.25, 1.0}}) {
+    Fake_Host fresh;
+    fresh.parameters[kParam_SyncWithHost] = 1.0f;
+    fresh.reported_tempo = reported;
+    KV_Tempo_Follower f;
+    for (int update = 0; update < 6; ++update) {
+      f.update(fresh);
+      ASSERT_EQ(f.current_tempo(), tempo) << reported << " at update " << update;
+    }
+    EXPECT_EQ(fresh.parameters[kParam_Tempo].load(), float(tempo)) << reported;
+    EXPECT_EQ(fresh.announced, std::vector<unsigned>{kParam_Tempo}) << reported;
+  }
 }
 
 }  // namespace
