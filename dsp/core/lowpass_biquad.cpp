@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "change_test.h"
+
 KV_LowPass_BiQuad_Coefficients::KV_LowPass_BiQuad_Coefficients(float T) : period(T), cutoff(10000.0f), Q(0.5f) {
   compute();
 }
@@ -33,7 +35,7 @@ void KV_LowPass_BiQuad_Coefficients::compute() {
 }
 
 void KV_LowPass_BiQuad_Coefficients::set_cutoff(float Hz) {
-  if (Hz == cutoff) return;
+  if (kv_same_or_nan(Hz, cutoff)) return;
   cutoff = Hz;
   compute();
 }
@@ -41,7 +43,7 @@ void KV_LowPass_BiQuad_Coefficients::set_cutoff(float Hz) {
 // Q below 0.0001 (or not a number) would make alpha infinite.
 void KV_LowPass_BiQuad_Coefficients::set_q(float new_q) {
   const float q = static_cast<double>(new_q) >= 0.0001 ? new_q : 0.0001f;
-  if (q == Q) return;
+  if (kv_same_or_nan(q, Q)) return;
   Q = q;
   alpha = static_cast<float>(static_cast<double>(sin_w) / (static_cast<double>(q) * 2.0));
   a0 = alpha + 1.0f;
@@ -55,7 +57,7 @@ void KV_LowPass_BiQuad_Coefficients::set_q(float new_q) {
 }
 
 void KV_LowPass_BiQuad_Coefficients::set_period(float T) {
-  if (T == period) return;
+  if (kv_same_or_nan(T, period)) return;
   period = T;
   compute();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Second-order low-pass in direct form I with the Audio EQ Cookbook's
 // coefficients. It is the anti-imaging and anti-aliasing filter of every
-// oversampled core. Setters act only on a changed value and never clear the
-// history; set_sample_period is the filter's reset.
+// oversampled core. Setters act only on a changed value (never on a NaN) and
+// never clear the history; set_sample_period is the filter's reset.
 
 // Coefficients shared by the Mono and Stereo filters, in the order they are kept.
 struct KV_LowPass_BiQuad_Coefficients {
