@@ -1,8 +1,9 @@
 // A long run per effect: audio rendered offline as fast as it goes (stereo, 48 kHz, slices of
 // random length up to the maximum), every parameter moved to a random value of its range about
 // every 50 ms of audio, the host's tempo followed. Every sample stays finite and bounded, the
-// render allocates nothing after its first slice, and the resident memory stays flat. The length
-// is KV_SOAK_SECONDS of audio per effect (20 by default; the report script runs an hour).
+// render allocates nothing after its first slice, and, from five minutes of audio on, the resident
+// memory stays flat. The length is KV_SOAK_SECONDS of audio per effect (20 by default, too short
+// for the memory check; the report script runs an hour).
 #include "allocation_gauge.h"
 #include "suite_effects.h"
 
@@ -24,6 +25,10 @@ constexpr UInt32 kMaxFrames = 4096;
 constexpr double kHostTempo = 128.0;
 constexpr std::uint64_t kControlFrames = 2400;  // 50 ms at 48 kHz: the engine's control rate
 constexpr double kDefaultSeconds = 20.0;
+// Memory is measured from here on: by then every slot has run every effect type and every delay
+// line has been written at its longest, which first touches the pages they were given (Pell's
+// take some 140 MB and settle within two minutes of audio).
+constexpr double kSettleSeconds = 300.0;
 // What the allocator's page use and the listeners' queues may add over a run: far below what one
 // allocation kept per slice would add over the millions of slices of an hour.
 constexpr long kResidentGrowthKiB = 4096;
@@ -70,7 +75,7 @@ TEST_P(Soak, LongRunStaysFiniteAllocatesNothingAndHoldsItsMemory) {
 
   const auto started = std::chrono::steady_clock::now();
   std::uint64_t done = 0, slices = 0, next_control = 0, render_allocations = 0;
-  long settled_kib = 0;  // resident memory after the first tenth of the run
+  long settled_kib = 0;  // resident memory once settled; 0 until then
   std::optional<std::string> failure;
   while (done < total && !failure) {
     if (done >= next_control) {
@@ -84,18 +89,20 @@ TEST_P(Soak, LongRunStaysFiniteAllocatesNothingAndHoldsItsMemory) {
     if (slices > 0) render_allocations += kv_test::allocations_on_this_thread() - before;
     done += frames;
     ++slices;
-    // Memory is measured from the end of the first tenth on, once every buffer has been touched.
-    if (settled_kib == 0 && done >= total / 10) settled_kib = resident_kib();
+    if (settled_kib == 0 && done >= kSettleSeconds * kSampleRate) settled_kib = resident_kib();
   }
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const long final_kib = resident_kib();
-  std::printf("soak %s: %.0f s of audio in %.1f s (%.0fx real time), %llu slices, seed %u, resident %ld -> %ld KiB\n",
+  std::printf("soak %s: %.0f s of audio in %.1f s (%.0fx real time), %llu slices, seed %u, resident %s%ld KiB\n",
               name.c_str(), static_cast<double>(done) / kSampleRate, elapsed, done / kSampleRate / elapsed,
-              static_cast<unsigned long long>(slices), kSeed, settled_kib, final_kib);
+              static_cast<unsigned long long>(slices), kSeed,
+              settled_kib > 0 ? (std::to_string(settled_kib) + " KiB at 300 s -> ").c_str() : "", final_kib);
 
   EXPECT_EQ(failure, std::nullopt) << name;
   EXPECT_EQ(render_allocations, 0u) << name;
-  EXPECT_LT(final_kib - settled_kib, kResidentGrowthKiB) << name;
+  if (settled_kib > 0) {
+    EXPECT_LT(final_kib - settled_kib, kResidentGrowthKiB) << name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Suite, Soak, ::testing::ValuesIn(suite_bundles()),
