@@ -134,6 +134,16 @@ TEST_F(BarSliders, ValuesOutsideTheRangeAreIgnoredAndTheLogScaleReadsTheSameBarA
   EXPECT_NEAR(bar->floatValue(), 1.0f, 1e-5);
 }
 
+TEST_F(BarSliders, TheBarIsFilledFromItsStartUpToTheValueWithTheThumbThere) {
+  bar->setFloatValue(0.5f);  // position 50
+  auto rep = bar->bitmapImageRepForCachingDisplayInRect(bar->bounds());
+  bar->cacheDisplayInRect(bar->bounds(), *rep);
+  EXPECT_NEAR(rep->pixelAtPoint(5, 25).a, 77, 2);                                // the indicator: black at alpha 0.3
+  EXPECT_EQ(rep->pixelAtPoint(5, 75).a, 0);                                      // above the value: empty
+  EXPECT_EQ(rep->pixelAtPoint(5, 49), (NSBitmapImageRep::Pixel{0, 0, 0, 255}));  // the thumb
+  EXPECT_EQ(rep->pixelAtPoint(0, 75), (NSBitmapImageRep::Pixel{0, 0, 0, 255}));  // the outline
+}
+
 TEST_F(BarSliders, BarsTooShortForATrackAndLogBarsFromZeroStayFinite) {
   auto stub = add<KV_SliderView>(NSMakeRect(0, 0, 10, 4));  // 2w + 2 = 4
   stub->setFloatValue(0.5f);
