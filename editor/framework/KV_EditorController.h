@@ -41,7 +41,8 @@ class KV_EditorController : public NSObject {
   // Master controls: the actions of their fields and boxes.
   void output_level_did_change(NSControl* sender);
   void wet_level_did_change(NSControl* sender);
-  void update_beats_per_minute(float bpm);
+  // Shows a tempo event; an editor whose panel follows the tempo extends it.
+  virtual void update_beats_per_minute(float bpm);
   void do_bpm_to_time(NSObject* sender);
   void sync_to_host_clicked(NSObject* sender);
   void split_stereo_clicked(NSObject* sender);
