@@ -65,6 +65,8 @@ void RuvidoBigTimeController::register_class(NSClassRegistry& registry) {
   using C = RuvidoBigTimeController;
   registry.add<C>("RuvidoBigTimeController", "NSWindowController").outlet("ruvido_view", &C::ruvido_view);
   registry.add<RuvidoBigTimeWindow>("RuvidoBigTimeWindow", "NSWindow");
+  // The composition view is no standard class of interface files.
+  registry.add<QCView>("QCView", "NSView");
 }
 
 }  // namespace KV_WIDGET_NAMESPACE
