@@ -26,9 +26,9 @@ class EnvelopeClipboard {
   // or 1 segment gives the first segment split in two), the division checked
   // (outside 0.25 .. 16 it becomes 1.0), the handles re-locked from the
   // points. A dictionary with a key missing, data of another size, values
-  // that are not finite, or beats that do not start at 0 and strictly
-  // increase is refused with "Error: Bad data format on segment import.":
-  // false, and the curve stays as it was.
+  // that are not finite (or, in use, past any screen), or beats that do not
+  // start at 0 and strictly increase is refused with "Error: Bad data format
+  // on segment import.": false, and the curve stays as it was.
   static bool read(const NSDictionary* item, EnvelopeCurve& curve);
 
   // Puts the curve on the pasteboard; false when there is no pasteboard.

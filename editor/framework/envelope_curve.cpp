@@ -117,13 +117,15 @@ void EnvelopeCurve::set_single_segment(NSPoint p0, NSPoint k1, NSPoint k2, NSPoi
 }
 
 bool EnvelopeCurve::well_formed() const {
+  // Written so that NaN fails every comparison.
+  auto within = [](NSPoint p) { return std::abs(p.x) <= kMaxCoordinate && std::abs(p.y) <= kMaxCoordinate; };
   if (n_ < kMinSegments || n_ > kMaxSegments || points_[0].x != 0) return false;
   for (unsigned i = 0; i <= n_; ++i) {
-    if (!std::isfinite(points_[i].x) || !std::isfinite(points_[i].y)) return false;
+    if (!within(points_[i])) return false;
     if (i > 0 && !(points_[i].x > points_[i - 1].x)) return false;
   }
   for (unsigned j = 0; j < 2 * n_; ++j)
-    if (!std::isfinite(handles_[j].x) || !std::isfinite(handles_[j].y)) return false;
+    if (!within(handles_[j])) return false;
   return true;
 }
 

@@ -19,6 +19,9 @@ class EnvelopeCurve {
   static constexpr unsigned kHandles = 2 * kMaxSegments;
   // The closest a dragged or snapped point may come to a neighbour, in beats.
   static constexpr float kNeighbourGap = 0.001f;
+  // The largest beat or amplitude a curve may hold: far beyond any screen,
+  // and small enough that the record's coefficients stay finite.
+  static constexpr double kMaxCoordinate = 1.0e6;
 
   // Two segments ending at beats 1 and 2, all amplitudes 0, division 4.
   EnvelopeCurve();
@@ -65,7 +68,8 @@ class EnvelopeCurve {
   void set_single_segment(NSPoint p0, NSPoint k1, NSPoint k2, NSPoint p3);
 
   // True when the points in use start at beat 0 and strictly increase and
-  // every point and handle in use is finite: a curve the effect can play.
+  // every point and handle in use is finite and within kMaxCoordinate: a
+  // curve the effect can play.
   bool well_formed() const;
 
  private:

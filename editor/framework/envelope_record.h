@@ -65,8 +65,8 @@ void export_sequence_record(const EnvelopeCurve& curve, Record& r) {
 // (a record of 0 or 1 segment gives its first segment split in two), the
 // division checked (outside 0.25 .. 16 it becomes 1.0), the curve not
 // rescaled. A record whose segments do not make a playable curve (values not
-// finite, beats not starting at 0 and strictly increasing) is refused: false,
-// and the curve stays as it was.
+// finite or past any screen, beats not starting at 0 and strictly
+// increasing) is refused: false, and the curve stays as it was.
 template <class Record>
 bool import_sequence_record(const Record& r, EnvelopeCurve& curve) {
   namespace d = envelope_record_detail;

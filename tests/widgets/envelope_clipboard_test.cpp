@@ -128,6 +128,7 @@ TEST(EnvelopeClipboard, MalformedItemsAreRefusedWithTheLogLineAndChangeNothing) 
       {"count not a number",
        [](NSMutableDictionary& d) { d.setObject(NSNumber::numberWithDouble(NAN), "Number of Segments"); }},
       {"amplitude not a number", curveValue(3, NAN)},
+      {"amplitude past any screen", curveValue(3, 1e300)},
       {"unused point infinite", curveValue(2 * 90, INFINITY)},
       {"first beat not 0", curveValue(0, 0.5)},
       {"beats not increasing", curveValue(2 * 2, 0.5)},

@@ -130,7 +130,8 @@ TEST(EnvelopeRecord, ARecordThatIsNoPlayableCurveLeavesTheCurveAsItWas) {
   auto backwards = [](_KV_Vix_Bezier_Sequence& r) { r.segment_D[2] = 0.5f; };
   auto late = [](_KV_Vix_Bezier_Sequence& r) { r.segment_D[0] = 0.25f; };
   auto flat = [](_KV_Vix_Bezier_Sequence& r) { r.segment_C[3] = 0.0f; };
-  for (auto damage : {+nan, +backwards, +late, +flat}) {
+  auto huge = [](_KV_Vix_Bezier_Sequence& r) { r.segment_C[3] = 3e38f; };  // 2 c1x would overflow on export
+  for (auto damage : {+nan, +backwards, +late, +flat, +huge}) {
     _KV_Vix_Bezier_Sequence record = ramp(4);
     damage(record);
     EnvelopeCurve curve;
