@@ -144,4 +144,44 @@ TEST_F(Panel, TheTypeMenuOffersTheSixEffectsAndTheSequenceMenusTheirThreeTypes) 
   }
 }
 
+std::shared_ptr<NSBitmapImageRep> draw(NSView& view) {
+  auto pixels = view.bitmapImageRepForCachingDisplayInRect(view.bounds());
+  view.cacheDisplayInRect(view.bounds(), *pixels);
+  return pixels;
+}
+
+// Whether any pixel within 2 px of a point differs between two drawings.
+bool differs_near(const NSBitmapImageRep& a, const NSBitmapImageRep& b, NSPoint at) {
+  for (int dx = -2; dx <= 2; ++dx)
+    for (int dy = -2; dy <= 2; ++dy)
+      if (a.pixelAtPoint(int(at.x) + dx, int(at.y) + dy) != b.pixelAtPoint(int(at.x) + dx, int(at.y) + dy)) return true;
+  return false;
+}
+
+TEST_F(Panel, TheBackgroundImageFillsTheViewAndARecordsCurveIsDrawnWhereItRuns) {
+  open_editor();
+  auto plain = draw(*view);
+  auto image = NSImage::imageWithContentsOfFile(KV_PELL_COMPONENT_PATH
+                                                "/Contents/Resources/PellViewFactory.bundle/Contents/Resources/"
+                                                "Pell-ui-brushed.png");
+  ASSERT_TRUE(image);
+  auto background = image->bitmap();
+  ASSERT_EQ(background->pixelsWide(), plain->pixelsWide());
+  for (NSPoint at : {NSMakePoint(2, 2), NSMakePoint(1101, 877), NSMakePoint(548, 400)})
+    EXPECT_EQ(plain->pixelAtPoint(int(at.x), int(at.y)), background->pixelAtPoint(int(at.x), int(at.y)))
+        << at.x << "," << at.y;
+
+  // Envelope 1: up from level 0 at beat 0 to 1 at beat 1 and back down by beat 2.
+  _KV_Pell_Bezier_Sequence r = sequence(1);
+  r.segment_G[0] = 1.0f;
+  r.segment_G[1] = -1.0f;
+  r.segment_H[1] = 1.0f;
+  ASSERT_EQ(set_sequence(1, r), noErr);
+  pump();
+  auto drawn = draw(*view);
+  for (double beat : {0.5, 1.5})
+    EXPECT_TRUE(differs_near(*plain, *drawn, on_envelope(1, beat, 0.5))) << "the curve at beat " << beat;
+  EXPECT_FALSE(differs_near(*plain, *drawn, on_envelope(5, 0.5, 0.5)));
+}
+
 }  // namespace

@@ -117,6 +117,7 @@ class ThreeEditors : public ::testing::Test {
 
   static constexpr NSRect kEnvelope{{16, 640}, {496, 136}};
   static constexpr NSRect kBeatPopUp{{272, 784}, {72, 20}};
+  static constexpr NSRect kHiddenBeatMenu{{272, 784}, {10, 10}};
   fs::path runtime;
   OpenEditor editors[3];
 };
@@ -146,19 +147,19 @@ TEST_F(ThreeEditors, EachBundlesClassesAreItsOwnAndOnlyItsEntryIsSeen) {
 
 TEST_F(ThreeEditors, ACurveCopiedInDornPastesIntoVixV2AndPellWithItsDivision) {
   add_segment(kDorn);
-  finer_snap(kDorn);  // "1/16": four steps per beat
+  finer_snap(kDorn);  // from the effect's "1/4" to "1/8": two steps per beat
   auto dorn = record<_KV_Dorn_Bezier_Sequence>(kDorn);
   ASSERT_EQ(dorn.number_of_segments, 3u);
-  ASSERT_EQ(dorn.segment_beat_division, 4.0f);
+  ASSERT_EQ(dorn.segment_beat_division, 2.0f);
   copy(kDorn);
   paste(kVix);
   paste(kPell);
   auto vix = record<_KV_Vix_Bezier_Sequence>(kVix);
   auto pell = record<_KV_Pell_Bezier_Sequence>(kPell);
   EXPECT_EQ(vix.number_of_segments, 3u);
-  EXPECT_EQ(vix.segment_beat_division, 4.0f);
+  EXPECT_EQ(vix.segment_beat_division, 2.0f);
   EXPECT_EQ(pell.number_of_segments, 3u);
-  EXPECT_EQ(pell.segment_beat_division, 4.0f);
+  EXPECT_EQ(pell.segment_beat_division, 2.0f);
   for (unsigned i = 0; i < 3; ++i) {
     EXPECT_EQ(vix.segment_D[i], dorn.segment_D[i]) << i;
     EXPECT_EQ(vix.segment_H[i], dorn.segment_H[i]) << i;
@@ -166,6 +167,12 @@ TEST_F(ThreeEditors, ACurveCopiedInDornPastesIntoVixV2AndPellWithItsDivision) {
     EXPECT_EQ(pell.segment_P[i], dorn.segment_P[i]) << i;
   }
   EXPECT_EQ(vix.sequence_duration, dorn.sequence_duration);
+  // The pasting editors' beat pop-ups follow the pasted division.
+  for (int p : {kVix, kPell})
+    for (const auto& subview : editors[p].view->subviews())
+      if (auto* button = dynamic_cast<NSPopUpButton*>(subview.get()); button && subview->frame() == kHiddenBeatMenu) {
+        EXPECT_EQ(button->titleOfSelectedItem(), "1/8") << kProducts[p].editor.factory;
+      }
 }
 
 }  // namespace
