@@ -143,6 +143,31 @@ class CloseWatcher : public NSObject, public NSWindowDelegate {
   void windowWillClose(NSNotification*) override { NSApplication::sharedApplication()->stop(this); }
 };
 
+// Draws the view tree headless into a PNG file.
+void write_png(NSView& view, const std::string& path) {
+  auto pixels = view.bitmapImageRepForCachingDisplayInRect(view.bounds());
+  if (!pixels) throw HostError("the editor view has no size to draw");
+  view.cacheDisplayInRect(view.bounds(), *pixels);
+  OutputFile output(path);
+  if (!pixels->writePNGToFile(output.temporary_path().string())) throw HostError("cannot write " + path);
+  output.commit();
+}
+
+// Shows the effect's editor in a window on the display and runs the application until the
+// window is closed.
+void show_until_closed(HostedEffect& effect) {
+  EffectEditor editor(effect);
+  auto window = std::make_shared<NSWindow>(editor.view()->frame(), NSTitledWindowMask | NSClosableWindowMask,
+                                           NSBackingStoreBuffered, false);
+  auto watcher = std::make_shared<CloseWatcher>();
+  window->setTitle(effect.name());
+  window->setDelegate(watcher.get());
+  window->setContentView(editor.view());
+  window->makeKeyAndOrderFront(nullptr);
+  NSApplication::sharedApplication()->run();
+  window->setDelegate(nullptr);
+}
+
 }  // namespace
 
 int list_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out) {
@@ -240,13 +265,7 @@ int snapshot_command(const std::vector<std::string>& words, const ComponentLocat
 
   EffectEditor editor(effect);
   deliver_editor_events();
-  NSView& view = *editor.view();
-  auto pixels = view.bitmapImageRepForCachingDisplayInRect(view.bounds());
-  if (!pixels) throw HostError("the editor view of " + effect.name() + " has no size to draw");
-  view.cacheDisplayInRect(view.bounds(), *pixels);
-  OutputFile output(output_path);
-  if (!pixels->writePNGToFile(output.temporary_path().string())) throw HostError("cannot write " + output_path);
-  output.commit();
+  write_png(*editor.view(), output_path);
   return 0;
 }
 
@@ -272,18 +291,7 @@ int edit_command(const std::vector<std::string>& words, const ComponentLocator& 
   effect.initialize();
   apply_state_options(effect, line);
 
-  {
-    EffectEditor editor(effect);
-    auto window = std::make_shared<NSWindow>(editor.view()->frame(), NSTitledWindowMask | NSClosableWindowMask,
-                                             NSBackingStoreBuffered, false);
-    auto watcher = std::make_shared<CloseWatcher>();
-    window->setTitle(effect.name());
-    window->setDelegate(watcher.get());
-    window->setContentView(editor.view());
-    window->makeKeyAndOrderFront(nullptr);
-    application->run();
-    window->setDelegate(nullptr);
-  }
+  show_until_closed(effect);
   application->closeDisplay();
 
   if (auto path = line.value("--save")) write_preset(*path, effect.save_state().get());

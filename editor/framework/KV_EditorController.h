@@ -25,7 +25,8 @@ class KV_EditorController : public NSObject {
   ~KV_EditorController() override;
 
   // Detaches from the effect attached before, then attaches the unit (nil:
-  // none): the listener, then one refresh of every control.
+  // none): the listener, then one refresh of every control. VixV2's editor
+  // also sets its tab order here.
   virtual void setAU(AudioUnit unit);
   AudioUnit audio_unit() const { return mAU; }
   AUEventListenerRef event_listener() const { return mAUEventListener; }
@@ -41,7 +42,7 @@ class KV_EditorController : public NSObject {
   // Master controls: the actions of their fields and boxes.
   void output_level_did_change(NSControl* sender);
   void wet_level_did_change(NSControl* sender);
-  // Shows a tempo event; an editor whose panel follows the tempo extends it.
+  // Shows a tempo; VixV2's editor also re-derives its LFO rates from it.
   virtual void update_beats_per_minute(float bpm);
   void do_bpm_to_time(NSObject* sender);
   void sync_to_host_clicked(NSObject* sender);

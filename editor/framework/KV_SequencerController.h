@@ -54,8 +54,6 @@ class KV_SequencerController : public KV_EditorController {
   // Callback of the eight mix sliders: mix slider N writes Sequence N Mix Level.
   void mixer_slider_callback(KV_SliderView* slider);
 
-  const Record& cached_sequence(int n) const { return sequence[n - 1]; }
-
   // Sequence N's widgets at N - 1.
   std::array<KV_ExtendedEnvelopeView*, kSequences> sequencer_View{};
   std::array<KV_IndexedPopUpView*, kSequences> sequencer_View_beat_popup{};

@@ -27,6 +27,18 @@ const EditCase kEdits[] = {
     {"ResonanceDragWithSlotThreeShownSendsItsSixParametersInIdOrder", [](DornEditor& e) { e.select_slot(3); },
      [](DornEditor& e) { e.drag_text_slider("_effect_resonance_tsv", 10, -4); },
      slot_writes(17, 1.0f)},  // 0.5 + 14 x 0.05, held at the field's maximum
+    {"DoubleClickingTheFrequencyTextSliderRestoresTheSetUpsZeroAndSendsTheSlot",
+     {},
+     [](DornEditor& e) { e.click(e.centre_of("_effect_frequency_tsv"), 2); },
+     {{5, 0}, {6, 0}, {7, 0.5f}, {8, 0.333f}, {9, 0}, {10, 0}}},
+    {"TypingADriveSendsTheShownSlot",
+     {},
+     [](DornEditor& e) {
+       e.click("_effect_drive_tf");
+       for (const char* key : {"\b", "\b", "\b", "\b", "\b", "0", ".", "7", "\r"}) e.type(key);
+       e.pump();
+     },
+     {{5, 0}, {6, 800}, {7, 0.5f}, {8, 0.7f}, {9, 0}, {10, 0}}},
     {"ChoosingThreeCurveWritesTwoToParameter55",
      [](DornEditor& e) { e.host_sets(55, 1); },
      [](DornEditor& e) { e.step("sequencer_type_menu_3", true); },
@@ -55,7 +67,11 @@ const EditCase kEdits[] = {
        e.drag_text_slider("beats_per_minute_tsv", 10, 0);
      },
      {{2, 1.0f}},
-     [](DornEditor& e) { EXPECT_FALSE(e.field("beats_per_minute_tf")->isEnabled()); }},
+     [](DornEditor& e) {
+       EXPECT_FALSE(e.field("beats_per_minute_tf")->isEnabled());
+       e.host_sets(3, 90.0f);  // the effect's tempo events still reach the field
+       EXPECT_EQ(e.field("beats_per_minute_tf")->floatValue(), 90.0f);
+     }},
     {"SplitWritesOneToParameterFour", {}, [](DornEditor& e) { e.click("split_stereo_checkbox"); }, {{4, 1.0f}}},
     {"BeatPopUpThreeSetToAQuarterWritesItsRecordOnceWithDivisionOne",
      [](DornEditor& e) { e.step("sequencer_View_3_beat_popup", false); },  // "1/2"

@@ -152,6 +152,12 @@ class DornEditor : public ::testing::Test {
     send(NSLeftMouseUp, at, clicks);
     pump();
   }
+  void type(const std::string& characters) {
+    for (NSEventType type : {NSKeyDown, NSKeyUp}) {
+      auto event = NSEvent::keyEvent(type, characters, 0, window.get());
+      window->sendEvent(event.get());
+    }
+  }
   NSPoint centre_of(const std::string& id) const {
     NSRect f = frames.at(id);
     return NSMakePoint(NSMidX(f), NSMidY(f));
