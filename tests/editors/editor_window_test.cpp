@@ -24,7 +24,7 @@ struct Folder {
   ~Folder() { fs::remove_all(path); }
 };
 
-TEST(EditWindow, ADraggedPointAndAPanelChangeAreSaved) {
+TEST(KV_EDIT_WINDOW_SUITE, ADraggedPointAndAPanelChangeAreSaved) {
   Xvfb server;
   if (server.display.empty()) GTEST_SKIP() << "Xvfb is not available";
   Folder folder;

@@ -16,22 +16,23 @@ namespace xvfb_session {
 
 constexpr int kWidth = 1104, kHeight = 880;  // the editor view's size
 
-// Starts Xvfb on a free display and stops it at the end. A server that
-// names a display nobody can connect to (one another server on this machine
-// took meanwhile) is stopped and another one started.
+// Starts Xvfb and stops it at the end. The display number is the test's own
+// pick, away from the low numbers other servers on a shared machine take; a
+// server that does not answer as ours (its number was taken meanwhile) is
+// stopped and another number tried.
 struct Xvfb {
   pid_t pid = -1;
   std::string display;
   Xvfb() {
     for (int attempt = 0; attempt < 5 && display.empty(); ++attempt) {
-      start();
+      start(":" + std::to_string(1000 + (getpid() * 7 + attempt * 131) % 30000));
       if (!display.empty() && !answers()) stop();
     }
   }
   ~Xvfb() { stop(); }
 
  private:
-  void start() {
+  void start(const std::string& number) {
     if (access("/usr/bin/Xvfb", X_OK) != 0) return;
     int ready[2];
     if (pipe(ready) != 0) return;
@@ -45,8 +46,8 @@ struct Xvfb {
       dup2(quiet, STDERR_FILENO);
       close(ready[0]);
       std::string fd = std::to_string(ready[1]);
-      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-            "-noreset", static_cast<char*>(nullptr));
+      execl("/usr/bin/Xvfb", "Xvfb", number.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+            "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(ready[1]);
@@ -57,8 +58,10 @@ struct Xvfb {
   }
   bool answers() const {
     Display* d = XOpenDisplay(display.c_str());
-    if (d) XCloseDisplay(d);
-    return d != nullptr;
+    if (!d) return false;
+    bool ours = DisplayWidth(d, DefaultScreen(d)) == 1280 && DisplayHeight(d, DefaultScreen(d)) == 1024;
+    XCloseDisplay(d);
+    return ours;
   }
   void stop() {
     if (pid > 0) {
