@@ -180,6 +180,15 @@ class EditorFixture : public ::testing::Test {
     send(NSLeftMouseUp, NSMakePoint(at.x + dx, at.y - dy));
     pump();
   }
+  // Types the text into the field and ends the editing with Return.
+  void type_into(const std::string& id, const std::string& text) {
+    click(id);
+    for (char c : text + "\r") {
+      auto event = NSEvent::keyEvent(NSKeyDown, std::string(1, c), 0, window.get());
+      window->sendEvent(event.get());
+    }
+    pump();
+  }
   void select_slot(int slot, const std::string& matrix) {
     NSRect f = frames.at(matrix);
     click(NSMakePoint(f.origin.x + 32 * (slot - 1) + 16, NSMidY(f)));

@@ -58,6 +58,8 @@ const EditCase kEdits[] = {
      {},
      [](PellEditor& e) { e.drag_text_slider("_effect_harmonic_tone_factor_tsv", 100, -100); },
      slot_writes(5, 6, 2.0f)},
+    {"ADepthTypedIntoItsFieldSendsTheShownSlotsSeven", [](PellEditor& e) { e.select_column(2); },
+     [](PellEditor& e) { e.type_into("_effect_depth_tf", "12.5"); }, slot_writes(19, 3, 12.5f)},
     {"ChoosingVibratoReverbWritesTwoToTheShownSlotsType",
      {},
      [](PellEditor& e) {

@@ -8,14 +8,5 @@ struct VixEditor : EditorFixture<_KV_Vix_Bezier_Sequence> {
   VixEditor() : EditorFixture(kVixV2Editor) {}
 
   void select_column(int column) { select_slot(column + 1, "lfo_filter_selector_matrix"); }
-  // Types the text into the field and ends the editing with Return.
-  void type_into(const std::string& id, const std::string& text) {
-    click(id);
-    for (char c : text + "\r") {
-      auto event = NSEvent::keyEvent(NSKeyDown, std::string(1, c), 0, window.get());
-      window->sendEvent(event.get());
-    }
-    pump();
-  }
   std::string text_of(const std::string& id) const { return field(id)->stringValue(); }
 };
