@@ -20,6 +20,13 @@ using View = VixEditor;
 
 const std::string kEditorBundle = KV_VIXV2_COMPONENT_PATH "/Contents/Resources/VixV2ViewFactory.bundle";
 
+// Hands the unit to the editor view's controller, as the view's setAU: does.
+// The bundle's classes carry no type information that this test could link
+// against, so the sanitizer's check of the dynamic type is left out here.
+__attribute__((no_sanitize("vptr"))) void attach_again(NSView* view, AudioUnit unit) {
+  static_cast<kv_vix_editor::KV_EditorView*>(view)->controller->setAU(unit);
+}
+
 std::shared_ptr<NSBitmapImageRep> draw(NSView& view) {
   auto pixels = view.bitmapImageRepForCachingDisplayInRect(view.bounds());
   view.cacheDisplayInRect(view.bounds(), *pixels);
@@ -91,7 +98,7 @@ TEST_F(View, TheTabOrderIsSetOnlyWhenTheEffectReachesAViewInAWindow) {
   window->setAutorecalculatesKeyViewLoop(true);
   EXPECT_NE(window->firstResponder(), matrix);
 
-  static_cast<kv_vix_editor::KV_EditorView*>(view.get())->controller->setAU(unit);
+  attach_again(view.get(), unit);
   EXPECT_FALSE(window->autorecalculatesKeyViewLoop());
   EXPECT_EQ(window->initialFirstResponder(), widget("output_level_tf"));
   EXPECT_EQ(window->firstResponder(), matrix);
