@@ -1,6 +1,6 @@
 #pragma once
 // An X server of the test's own (Xvfb), the commands a test runs on it, and
-// the X11 input it sends to an editor's window.
+// the X11 input it sends to an editor's window. Shared by the window tests.
 #include <csignal>
 #include <fcntl.h>
 #include <string>
@@ -23,7 +23,7 @@ constexpr int kWidth = 1104, kHeight = 880;  // the editor view's size
 struct Xvfb {
   pid_t pid = -1;
   std::string display;
-  Xvfb() {
+  explicit Xvfb(int screen_width = 1280, int screen_height = 1024) : width(screen_width), height(screen_height) {
     for (int attempt = 0; attempt < 5 && display.empty(); ++attempt) {
       start(":" + std::to_string(1000 + (getpid() * 7 + attempt * 131) % 30000));
       if (!display.empty() && !answers()) stop();
@@ -32,6 +32,8 @@ struct Xvfb {
   ~Xvfb() { stop(); }
 
  private:
+  int width, height;  // the screen a server of ours has: how it is told from another's
+
   void start(const std::string& number) {
     if (access("/usr/bin/Xvfb", X_OK) != 0) return;
     int ready[2];
@@ -46,7 +48,8 @@ struct Xvfb {
       dup2(quiet, STDERR_FILENO);
       close(ready[0]);
       std::string fd = std::to_string(ready[1]);
-      execl("/usr/bin/Xvfb", "Xvfb", number.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+      const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+      execl("/usr/bin/Xvfb", "Xvfb", number.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
             "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -59,7 +62,7 @@ struct Xvfb {
   bool answers() const {
     Display* d = XOpenDisplay(display.c_str());
     if (!d) return false;
-    bool ours = DisplayWidth(d, DefaultScreen(d)) == 1280 && DisplayHeight(d, DefaultScreen(d)) == 1024;
+    bool ours = DisplayWidth(d, DefaultScreen(d)) == width && DisplayHeight(d, DefaultScreen(d)) == height;
     XCloseDisplay(d);
     return ours;
   }
