@@ -16,5 +16,9 @@ for preset in "$root"/presets/*-Demo.aupreset; do
   "$root/build/host/kvhost" render "$effect" -i "$out/demo-input.wav" -o "$out/demo-$effect.wav" --preset "$preset"
   echo "$effect:        $out/demo-$effect.wav"
 done
-"$root/build/host/kvhost" snapshot Dorn --preset "$root/presets/Dorn-Demo.aupreset" -o "$out/Dorn-editor.png"
-echo "Dorn editor:  $out/Dorn-editor.png"
+# Each effect's editor, drawn with its demo preset.
+for preset in "$root"/presets/*-Demo.aupreset; do
+  effect=$(basename "$preset" -Demo.aupreset)
+  "$root/build/host/kvhost" snapshot "$effect" --preset "$preset" -o "$out/$effect-editor.png"
+  echo "$effect editor: $out/$effect-editor.png"
+done
