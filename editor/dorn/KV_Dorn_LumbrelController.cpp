@@ -1,11 +1,11 @@
 #include "KV_Dorn_LumbrelController.h"
 
+#include "panel_controls.h"
 #include "widget_kit.h"
 
-#include <AppKit/NSFormatter.h>
-#include <Foundation/NSNumber.h>
-
 namespace KV_WIDGET_NAMESPACE {
+
+using namespace panel_controls;
 
 namespace {
 
@@ -17,37 +17,6 @@ constexpr AudioUnitParameterID kLastSlotParameter = 52;
 const char* const kTypeItems[] = {"None/Tremolo", "Low Pass", "Band Pass", "High Pass", "Formant LP", "Formant BP"};
 const char* const kStageItems[] = {"One", "Two", "Three", "Four"};
 const char* const kFormantItems[] = {"EE", "OO", "I", "U", "ER", "UH", "E", "OW", "AE", "A"};
-
-void set_range(NSTextField* field, double minimum, double maximum) {
-  auto* formatter = field ? dynamic_cast<NSNumberFormatter*>(field->formatter()) : nullptr;
-  if (!formatter) return;
-  formatter->setMinimum(NSNumber::numberWithDouble(minimum));
-  formatter->setMaximum(NSNumber::numberWithDouble(maximum));
-}
-
-template <size_t N>
-void set_up_popup(KV_IndexedPopUpView* popup, NSPopUpButton* button, const char* const (&items)[N], SEL callback,
-                  NSObject* host) {
-  if (!popup) return;
-  popup->set_menu_button(button);
-  popup->remove_all_items();
-  for (const char* item : items) popup->append_item(item);
-  popup->set_callback(std::move(callback), host);
-}
-
-void show_index(KV_IndexedPopUpView* popup, int index) {
-  if (popup && index >= 0) popup->select_index(static_cast<NSUInteger>(index));
-}
-
-void show_value(NSTextField* field, float value) {
-  if (field) field->setFloatValue(value);
-}
-
-int selected_index(const KV_IndexedPopUpView* popup) {
-  return popup ? static_cast<int>(popup->indexOfSelectedItem()) : 0;
-}
-
-float value_of(const NSTextField* field) { return field ? field->floatValue() : 0.0f; }
 
 }  // namespace
 
