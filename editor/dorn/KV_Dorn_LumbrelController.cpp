@@ -62,15 +62,11 @@ void KV_Dorn_LumbrelController::slider_callback(NSTextField* field) {
     effect_parameter_did_change(field);
 }
 
-int KV_Dorn_LumbrelController::shown_slot() const {
-  return _effect_selector_matrix ? static_cast<int>(_effect_selector_matrix->selectedColumn()) + 1 : 0;
-}
-
 void KV_Dorn_LumbrelController::effect_parameter_did_change(NSObject* sender) {
   if (sender && sender == _effect_selector_matrix)
-    display_data_for_effect(shown_slot());
+    display_data_for_effect(selected_slot(_effect_selector_matrix));
   else
-    set_parameter_for_effect(shown_slot());
+    set_parameter_for_effect(selected_slot(_effect_selector_matrix));
 }
 
 void KV_Dorn_LumbrelController::set_parameter_for_effect(int slot) {
@@ -114,7 +110,7 @@ void KV_Dorn_LumbrelController::effect_parameter_changed(AudioUnitParameterID id
   if (sequence_row_changed(id, value) || id < kFirstSlotParameter || id > kLastSlotParameter) return;
   int slot = static_cast<int>((id - kFirstSlotParameter) / kSlotParameters) + 1;
   SlotShadow& s = _effect[slot - 1];
-  bool shown = slot == shown_slot();
+  bool shown = slot == selected_slot(_effect_selector_matrix);
   switch ((id - kFirstSlotParameter) % kSlotParameters) {
     case kType:
       s.type = static_cast<int>(lrintf(value));

@@ -73,15 +73,11 @@ void KV_Pell_LumbrelController::slider_callback(NSTextField* field) {
   if (std::find(fields.begin(), fields.end(), field) != fields.end()) effect_parameter_did_change(field);
 }
 
-int KV_Pell_LumbrelController::shown_slot() const {
-  return _effect_selector_matrix ? static_cast<int>(_effect_selector_matrix->selectedColumn()) + 1 : 0;
-}
-
 void KV_Pell_LumbrelController::effect_parameter_did_change(NSObject* sender) {
   if (sender && sender == _effect_selector_matrix)
-    display_data_for_effect(shown_slot());
+    display_data_for_effect(selected_slot(_effect_selector_matrix));
   else
-    set_parameter_for_effect(shown_slot());
+    set_parameter_for_effect(selected_slot(_effect_selector_matrix));
 }
 
 void KV_Pell_LumbrelController::set_parameter_for_effect(int slot) {
@@ -117,7 +113,7 @@ void KV_Pell_LumbrelController::effect_parameter_changed(AudioUnitParameterID id
   int slot = static_cast<int>((id - kFirstSlotParameter) / kSlotParameters) + 1;
   unsigned row = (id - kFirstSlotParameter) % kSlotParameters;
   SlotShadow& s = _effect[slot - 1];
-  bool shown = slot == shown_slot();
+  bool shown = slot == selected_slot(_effect_selector_matrix);
   if (row == 0) {
     s.type = static_cast<int>(lrintf(value));
     if (shown) show_index(_effect_type_type_menu, s.type);

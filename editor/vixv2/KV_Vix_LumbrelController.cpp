@@ -102,10 +102,6 @@ void KV_Vix_LumbrelController::go_deep_clicked(NSObject*) {
   if (go_deep_tf) set_au_parameter_to_value(kFilterX, go_deep_tf->floatValue());
 }
 
-int KV_Vix_LumbrelController::shown_slot() const {
-  return lfo_filter_selector_matrix ? static_cast<int>(lfo_filter_selector_matrix->selectedColumn()) + 1 : 0;
-}
-
 float KV_Vix_LumbrelController::tempo() const { return value_of(beats_per_minute_tf); }
 
 // Beats from a rate are kept within the beats field's range: fewer than
@@ -133,9 +129,9 @@ void KV_Vix_LumbrelController::lfo_parameter_did_change(NSObject* sender) {
     show_beats_for_rate(lfo_rate_tf->floatValue());
   }
   if (sender == lfo_filter_selector_matrix)
-    display_filter_lfo_data_for_filter(shown_slot());
+    display_filter_lfo_data_for_filter(selected_slot(lfo_filter_selector_matrix));
   else
-    set_filter_lfo_parameter_for_filter(shown_slot());
+    set_filter_lfo_parameter_for_filter(selected_slot(lfo_filter_selector_matrix));
 }
 
 void KV_Vix_LumbrelController::set_filter_lfo_parameter_for_filter(int slot) {
@@ -178,7 +174,7 @@ void KV_Vix_LumbrelController::set_lfo_rates_to_match() {
   for (SlotCache& c : lfo_filter)
     c.rate =
         c.beats >= kLfoOffBeats || !(c.beats > 0) || !std::isfinite(c.beats) ? 0.0f : (bpm * 0.016666668f) / c.beats;
-  display_filter_lfo_data_for_filter(shown_slot());
+  display_filter_lfo_data_for_filter(selected_slot(lfo_filter_selector_matrix));
 }
 
 // A slot's cache always takes the host's value; the panel shows it only
@@ -188,7 +184,7 @@ void KV_Vix_LumbrelController::effect_parameter_changed(AudioUnitParameterID id,
   if (sequence_row_changed(id, value) || id < kFirstSlotParameter || id > kLastSlotParameter) return;
   int slot = static_cast<int>((id - kFirstSlotParameter) / kSlotParameters) + 1;
   SlotCache& c = lfo_filter[slot - 1];
-  bool shown = slot == shown_slot();
+  bool shown = slot == selected_slot(lfo_filter_selector_matrix);
   switch ((id - kFirstSlotParameter) % kSlotParameters) {
     case kType:
       c.type = static_cast<int>(lrintf(value));
