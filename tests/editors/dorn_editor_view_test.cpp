@@ -2,6 +2,7 @@
 // product's log line for a missing interface file, the z-order of each
 // envelope's controls, and what a drawn editor shows.
 #include "dorn_editor_fixture.h"
+#include "editor_drawing.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -83,12 +84,6 @@ TEST_F(View, NoEnvelopeCoversItsOwnPopUpOrSliders) {
   }
 }
 
-std::shared_ptr<NSBitmapImageRep> draw(NSView& view) {
-  auto pixels = view.bitmapImageRepForCachingDisplayInRect(view.bounds());
-  view.cacheDisplayInRect(view.bounds(), *pixels);
-  return pixels;
-}
-
 TEST_F(View, TheBackgroundImageFillsTheView) {
   open_editor();
   auto pixels = draw(*view);
@@ -102,14 +97,6 @@ TEST_F(View, TheBackgroundImageFillsTheView) {
                      NSMakePoint(548, 400), NSMakePoint(600, 128)})
     EXPECT_EQ(pixels->pixelAtPoint(int(at.x), int(at.y)), background->pixelAtPoint(int(at.x), int(at.y)))
         << at.x << "," << at.y;
-}
-
-// Whether any pixel within 2 px of a point differs between two drawings.
-bool differs_near(const NSBitmapImageRep& a, const NSBitmapImageRep& b, NSPoint at) {
-  for (int dx = -2; dx <= 2; ++dx)
-    for (int dy = -2; dy <= 2; ++dy)
-      if (a.pixelAtPoint(int(at.x) + dx, int(at.y) + dy) != b.pixelAtPoint(int(at.x) + dx, int(at.y) + dy)) return true;
-  return false;
 }
 
 TEST_F(View, ADrawnEditorShowsThePresetsCurveWhereItRuns) {

@@ -2,6 +2,7 @@
 // interface file, what a drawn editor shows, and the tab order, which only
 // an effect handed to a view already in a window sets.
 #include "vixv2_editor_fixture.h"
+#include "editor_drawing.h"
 
 // The editor view as the VixV2 bundle compiles it (its namespace is the
 // bundle's): the test hands the effect to a view already in a window, as a
@@ -25,20 +26,6 @@ const std::string kEditorBundle = KV_VIXV2_COMPONENT_PATH "/Contents/Resources/V
 // against, so the sanitizer's check of the dynamic type is left out here.
 __attribute__((no_sanitize("vptr"))) void attach_again(NSView* view, AudioUnit unit) {
   static_cast<kv_vix_editor::KV_EditorView*>(view)->controller->setAU(unit);
-}
-
-std::shared_ptr<NSBitmapImageRep> draw(NSView& view) {
-  auto pixels = view.bitmapImageRepForCachingDisplayInRect(view.bounds());
-  view.cacheDisplayInRect(view.bounds(), *pixels);
-  return pixels;
-}
-
-// Whether any pixel within 2 px of a point differs between two drawings.
-bool differs_near(const NSBitmapImageRep& a, const NSBitmapImageRep& b, NSPoint at) {
-  for (int dx = -2; dx <= 2; ++dx)
-    for (int dy = -2; dy <= 2; ++dy)
-      if (a.pixelAtPoint(int(at.x) + dx, int(at.y) + dy) != b.pixelAtPoint(int(at.x) + dx, int(at.y) + dy)) return true;
-  return false;
 }
 
 TEST_F(View, AMissingInterfaceFileGivesNoViewAndTheProductsLogLine) {
