@@ -28,10 +28,7 @@ void KV_Dorn_LumbrelController::awakeFromNib() {
   set_range(_effect_drive_tf, 0, 1);
 
   std::shared_ptr<NSImage> knob_on = bundle_image(*this, "tvs-on"), knob_off = bundle_image(*this, "tvs-off");
-  std::shared_ptr<NSColor> line_grey = NSColor::colorWithDeviceRed(0.55, 0.55, 0.55, 1.0);
-  set_up_sequencers({line_grey, NSColor::colorWithDeviceRed(0.55, 0.55, 0.55, 0.5),
-                     NSColor::colorWithPatternImage(bundle_image(*this, "red-bar")),
-                     NSColor::colorWithPatternImage(bundle_image(*this, "gold-bar"))});
+  set_up_sequencers(look_with_lines(0.55, 0.55, 0.55));
   set_up_mixers_and_type_menus(SEL(&KV_Dorn_LumbrelController::indexed_menu_callback));
 
   if (_effect_selector_matrix) _effect_selector_matrix->selectCellAtRow(0, 0);
@@ -41,9 +38,7 @@ void KV_Dorn_LumbrelController::awakeFromNib() {
   set_up_panel();
 
   SEL slider(&KV_Dorn_LumbrelController::slider_callback);
-  set_up_text_slider(beats_per_minute_tsv, beats_per_minute_tf, slider, 5.0, 0.5, knob_on, knob_off);
-  set_up_text_slider(output_level_tsv, output_level_tf, slider, 0.05, 0.05, knob_on, knob_off);
-  set_up_text_slider(wet_level_tsv, wet_level_tf, slider, 0.05, 0.05, knob_on, knob_off);
+  set_up_master_text_sliders(slider, knob_on, knob_off);
   set_up_text_slider(_effect_frequency_tsv, _effect_frequency_tf, slider, 50.0, 5.0, knob_on, knob_off);
   set_up_text_slider(_effect_resonance_tsv, _effect_resonance_tf, slider, 0.05, 0.1, knob_on, knob_off);
   set_up_text_slider(_effect_drive_tsv, _effect_drive_tf, slider, 0.05, 0.1, knob_on, knob_off);

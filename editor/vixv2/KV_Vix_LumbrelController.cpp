@@ -31,9 +31,7 @@ void KV_Vix_LumbrelController::awakeFromNib() {
 
   std::shared_ptr<NSImage> knob_on = bundle_image(*this, "tvs-on"), knob_off = bundle_image(*this, "tvs-off");
   std::shared_ptr<NSColor> curve = NSColor::colorWithDeviceRed(0.04, 0.4, 1.0, 1.0);
-  set_up_sequencers({NSColor::colorWithDeviceRed(0.01, 0.1, 1.0, 1.0), NSColor::colorWithDeviceRed(0.01, 0.1, 1.0, 0.5),
-                     NSColor::colorWithPatternImage(bundle_image(*this, "red-bar")),
-                     NSColor::colorWithPatternImage(bundle_image(*this, "gold-bar"))});
+  set_up_sequencers(look_with_lines(0.01, 0.1, 1.0));
   // VixV2 draws its curves brighter than their frames.
   for (KV_ExtendedEnvelopeView* view : sequencer_View)
     if (view) view->set_color_curve(curve);
@@ -45,10 +43,8 @@ void KV_Vix_LumbrelController::awakeFromNib() {
                SEL(&KV_Vix_LumbrelController::indexed_menu_callback), this);
 
   SEL slider(&KV_Vix_LumbrelController::slider_callback);
-  set_up_text_slider(beats_per_minute_tsv, beats_per_minute_tf, slider, 5.0, 0.5, knob_on, knob_off);
+  set_up_master_text_sliders(slider, knob_on, knob_off);
   set_up_text_slider(go_deep_tsv, go_deep_tf, slider, 0.05, 0.01f, knob_on, knob_off);
-  set_up_text_slider(output_level_tsv, output_level_tf, slider, 0.05, 0.05, knob_on, knob_off);
-  set_up_text_slider(wet_level_tsv, wet_level_tf, slider, 0.05, 0.05, knob_on, knob_off);
   set_up_text_slider(lfo_rate_tsv, lfo_rate_tf, slider, 0.05, 0.1f, knob_on, knob_off);
   set_up_text_slider(lfo_phase_tsv, lfo_phase_tf, slider, 0.05, 0.125, knob_on, knob_off);
   set_up_text_slider(lfo_depth_tsv, lfo_depth_tf, slider, 0.05, 0.01f, knob_on, knob_off);
