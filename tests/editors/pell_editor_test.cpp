@@ -131,27 +131,16 @@ TEST_F(Panel, TheTypeMenuOffersTheSixEffectsAndTheSequenceMenusTheirThreeTypes) 
 TEST_F(Panel, TheBackgroundImageFillsTheViewAndARecordsCurveIsDrawnWhereItRuns) {
   open_editor();
   auto plain = draw(*view);
-  auto image = NSImage::imageWithContentsOfFile(KV_PELL_COMPONENT_PATH
-                                                "/Contents/Resources/PellViewFactory.bundle/Contents/Resources/"
-                                                "Pell-ui-brushed.png");
-  ASSERT_TRUE(image);
-  auto background = image->bitmap();
-  ASSERT_EQ(background->pixelsWide(), plain->pixelsWide());
-  for (NSPoint at : {NSMakePoint(2, 2), NSMakePoint(1101, 877), NSMakePoint(548, 400)})
-    EXPECT_EQ(plain->pixelAtPoint(int(at.x), int(at.y)), background->pixelAtPoint(int(at.x), int(at.y)))
-        << at.x << "," << at.y;
+  ASSERT_NO_FATAL_FAILURE(expect_background_at(*plain,
+                                               KV_PELL_COMPONENT_PATH
+                                               "/Contents/Resources/PellViewFactory.bundle/Contents/Resources/"
+                                               "Pell-ui-brushed.png",
+                                               {NSMakePoint(2, 2), NSMakePoint(1101, 877), NSMakePoint(548, 400)}));
 
-  // Envelope 1: up from level 0 at beat 0 to 1 at beat 1 and back down by beat 2.
-  _KV_Pell_Bezier_Sequence r = sequence(1);
-  r.segment_G[0] = 1.0f;
-  r.segment_G[1] = -1.0f;
-  r.segment_H[1] = 1.0f;
-  ASSERT_EQ(set_sequence(1, r), noErr);
+  ASSERT_EQ(set_triangle_on_sequence_one(), noErr);
   pump();
   auto drawn = draw(*view);
-  for (double beat : {0.5, 1.5})
-    EXPECT_TRUE(differs_near(*plain, *drawn, on_envelope(1, beat, 0.5))) << "the curve at beat " << beat;
-  EXPECT_FALSE(differs_near(*plain, *drawn, on_envelope(5, 0.5, 0.5)));
+  expect_triangle_drawn(*plain, *drawn);
 }
 
 }  // namespace
