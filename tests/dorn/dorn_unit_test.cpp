@@ -13,12 +13,6 @@
 
 namespace {
 
-std::string text(CFStringRef string) {
-  char buffer[128] = {};
-  CFStringGetCString(string, buffer, sizeof buffer, kCFStringEncodingUTF8);
-  return buffer;
-}
-
 _KV_Dorn_Bezier_Sequence shaped(float first_level) {
   _KV_Dorn_Bezier_Sequence record;
   init_sequence_header(record);
@@ -28,26 +22,6 @@ _KV_Dorn_Bezier_Sequence shaped(float first_level) {
   record.needs_update = 12;
   record.segment_file_version = 2;
   return record;
-}
-
-AudioUnitParameterInfo info_of(AudioUnit unit, AudioUnitParameterID id, AudioUnitScope scope, OSStatus& status) {
-  AudioUnitParameterInfo info{};
-  UInt32 size = sizeof info;
-  status = AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterInfo, scope, id, &info, &size);
-  return info;
-}
-
-std::vector<std::string> value_strings(AudioUnit unit, AudioUnitParameterID id, AudioUnitScope scope,
-                                       OSStatus& status) {
-  CFArrayRef strings = nullptr;
-  UInt32 size = sizeof strings;
-  status = AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterValueStrings, scope, id, &strings, &size);
-  std::vector<std::string> out;
-  if (status != noErr) return out;
-  for (CFIndex i = 0; i < CFArrayGetCount(strings); ++i)
-    out.push_back(text(static_cast<CFStringRef>(CFArrayGetValueAtIndex(strings, i))));
-  CFRelease(strings);
-  return out;
 }
 
 struct Row {
@@ -86,16 +60,16 @@ TEST_F(DornUnit, ParameterTable) {
   for (AudioUnitParameterID id = 0; id < 69; ++id) {
     const Row row = expected_row(id);
     OSStatus status;
-    const auto info = info_of(unit, id, kAudioUnitScope_Global, status);
+    const auto got = info(id, status);
     ASSERT_EQ(status, noErr) << id;
-    EXPECT_EQ(info.flags, kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_IsWritable |
-                              kAudioUnitParameterFlag_HasCFNameString);
-    EXPECT_EQ(std::string(info.name), row.name);
-    EXPECT_EQ(text(info.cfNameString), row.name);
-    EXPECT_EQ(info.unit, row.unit) << row.name;
-    EXPECT_EQ(info.minValue, row.min) << row.name;
-    EXPECT_EQ(info.maxValue, row.max) << row.name;
-    EXPECT_EQ(info.defaultValue, row.default_value) << row.name;
+    EXPECT_EQ(got.flags, kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_IsWritable |
+                             kAudioUnitParameterFlag_HasCFNameString);
+    EXPECT_EQ(std::string(got.name), row.name);
+    EXPECT_EQ(text(got.cfNameString), row.name);
+    EXPECT_EQ(got.unit, row.unit) << row.name;
+    EXPECT_EQ(got.minValue, row.min) << row.name;
+    EXPECT_EQ(got.maxValue, row.max) << row.name;
+    EXPECT_EQ(got.defaultValue, row.default_value) << row.name;
     EXPECT_EQ(parameter(id), row.default_value) << row.name;
   }
   UInt32 size = 0;
@@ -105,9 +79,9 @@ TEST_F(DornUnit, ParameterTable) {
       noErr);
   EXPECT_EQ(size, 69 * sizeof(AudioUnitParameterID));
   OSStatus status;
-  info_of(unit, 69, kAudioUnitScope_Global, status);
+  info(69, status);
   EXPECT_EQ(status, kAudioUnitErr_InvalidParameter);
-  info_of(unit, 3, kAudioUnitScope_Input, status);
+  info(3, status, kAudioUnitScope_Input);
   EXPECT_EQ(status, kAudioUnitErr_InvalidParameter);
 }
 
@@ -117,13 +91,12 @@ TEST_F(DornUnit, ValueStrings) {
   const std::vector<std::string> sequence_types = {"Off", "Level", "Curve"};
   OSStatus status;
   for (AudioUnitParameterID id : {5u, 11u, 47u}) {
-    EXPECT_EQ(value_strings(unit, id, kAudioUnitScope_Global, status), effect_types) << id;
+    EXPECT_EQ(value_strings(id, status), effect_types) << id;
     EXPECT_EQ(status, noErr);
   }
-  for (AudioUnitParameterID id : {53u, 60u})
-    EXPECT_EQ(value_strings(unit, id, kAudioUnitScope_Global, status), sequence_types);
+  for (AudioUnitParameterID id : {53u, 60u}) EXPECT_EQ(value_strings(id, status), sequence_types);
   for (AudioUnitParameterID id : {0u, 12u, 52u, 61u, 68u}) {
-    value_strings(unit, id, kAudioUnitScope_Global, status);
+    value_strings(id, status);
     EXPECT_EQ(status, kAudioUnitErr_InvalidProperty) << id;
   }
 }
@@ -431,18 +404,6 @@ TEST_F(DornUnit, RendersTheMixInMonoAndStereo) {
 }  // namespace
 
 namespace {
-
-CFPropertyListRef read_preset(const char* path) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (!file) return nullptr;
-  std::vector<uint8_t> bytes;
-  for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(uint8_t(c));
-  std::fclose(file);
-  CFDataRef data = CFDataCreate(nullptr, bytes.data(), CFIndex(bytes.size()));
-  CFPropertyListRef list = CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr);
-  CFRelease(data);
-  return list;
-}
 
 // The shipped demo: what its tool wrote, and a sound that is neither silent nor loud.
 TEST_F(DornUnit, ShippedPresetRestoresItsSettingsAndSequences) {

@@ -140,7 +140,7 @@ TEST_F(PellUnit, ResetAnnouncesEveryParameterInOrder) {
     ASSERT_EQ(AUEventListenerAddEventType(listener, nullptr, &event), noErr);
     if (id < 77) all.push_back(id);
   }
-  configure();
+  configure(2, 512);
   ASSERT_EQ(AudioUnitInitialize(unit), noErr);
   KVRunLoopRunPending();
   events.clear();
@@ -153,7 +153,7 @@ TEST_F(PellUnit, ResetAnnouncesEveryParameterInOrder) {
 // Saved under Pell's own identity and given back whole to another Pell; a
 // state that names another component is refused.
 TEST_F(PellUnit, StateRoundTripUnderPellsIdentity) {
-  configure();
+  configure(2, 512);
   ASSERT_EQ(AudioUnitInitialize(unit), noErr);
   _KV_Pell_Bezier_Sequence ramp;
   init_sequence_header(ramp);
@@ -201,22 +201,10 @@ TEST_F(PellUnit, StateRoundTripUnderPellsIdentity) {
   AudioComponentInstanceDispose(other);
 }
 
-CFPropertyListRef read_preset(const char* path) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (!file) return nullptr;
-  std::vector<uint8_t> bytes;
-  for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(uint8_t(c));
-  std::fclose(file);
-  CFDataRef data = CFDataCreate(nullptr, bytes.data(), CFIndex(bytes.size()));
-  CFPropertyListRef list = CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr);
-  CFRelease(data);
-  return list;
-}
-
 TEST_F(PellUnit, ShippedPresetRestoresAndSoundsThroughSeveralSlotTypes) {
   CFPropertyListRef preset = read_preset(KV_PELL_DEMO_PRESET);
   ASSERT_NE(preset, nullptr);
-  configure();
+  configure(2, 512);
   ASSERT_EQ(AudioUnitInitialize(unit), noErr);
   EXPECT_EQ(restore_state(unit, preset), noErr);
   CFRelease(preset);

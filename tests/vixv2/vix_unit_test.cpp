@@ -11,12 +11,6 @@
 
 namespace {
 
-std::string text(CFStringRef string) {
-  char buffer[128] = {};
-  CFStringGetCString(string, buffer, sizeof buffer, kCFStringEncodingUTF8);
-  return buffer;
-}
-
 _KV_Vix_Bezier_Sequence shaped(float first_level) {
   _KV_Vix_Bezier_Sequence record;
   init_sequence_header(record);
@@ -26,26 +20,6 @@ _KV_Vix_Bezier_Sequence shaped(float first_level) {
   record.needs_update = 12;
   record.segment_file_version = 3;
   return record;
-}
-
-AudioUnitParameterInfo info_of(AudioUnit unit, AudioUnitParameterID id, AudioUnitScope scope, OSStatus& status) {
-  AudioUnitParameterInfo info{};
-  UInt32 size = sizeof info;
-  status = AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterInfo, scope, id, &info, &size);
-  return info;
-}
-
-std::vector<std::string> value_strings(AudioUnit unit, AudioUnitParameterID id, OSStatus& status) {
-  CFArrayRef strings = nullptr;
-  UInt32 size = sizeof strings;
-  status =
-      AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterValueStrings, kAudioUnitScope_Global, id, &strings, &size);
-  std::vector<std::string> out;
-  if (status != noErr) return out;
-  for (CFIndex i = 0; i < CFArrayGetCount(strings); ++i)
-    out.push_back(text(static_cast<CFStringRef>(CFArrayGetValueAtIndex(strings, i))));
-  CFRelease(strings);
-  return out;
 }
 
 struct Row {
@@ -89,16 +63,16 @@ TEST_F(VixUnit, ParameterTable) {
   for (AudioUnitParameterID id = 0; id < 70; ++id) {
     const Row row = expected_row(id);
     OSStatus status;
-    const auto info = info_of(unit, id, kAudioUnitScope_Global, status);
+    const auto got = info(id, status);
     ASSERT_EQ(status, noErr) << id;
-    EXPECT_EQ(info.flags, kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_IsWritable |
-                              kAudioUnitParameterFlag_HasCFNameString);
-    EXPECT_EQ(std::string(info.name), row.name);
-    EXPECT_EQ(text(info.cfNameString), row.name);
-    EXPECT_EQ(info.unit, row.unit) << row.name;
-    EXPECT_EQ(info.minValue, row.min) << row.name;
-    EXPECT_EQ(info.maxValue, row.max) << row.name;
-    EXPECT_EQ(info.defaultValue, row.default_value) << row.name;
+    EXPECT_EQ(got.flags, kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_IsWritable |
+                             kAudioUnitParameterFlag_HasCFNameString);
+    EXPECT_EQ(std::string(got.name), row.name);
+    EXPECT_EQ(text(got.cfNameString), row.name);
+    EXPECT_EQ(got.unit, row.unit) << row.name;
+    EXPECT_EQ(got.minValue, row.min) << row.name;
+    EXPECT_EQ(got.maxValue, row.max) << row.name;
+    EXPECT_EQ(got.defaultValue, row.default_value) << row.name;
     EXPECT_EQ(parameter(id), row.default_value) << row.name;
   }
   UInt32 size = 0;
@@ -108,9 +82,9 @@ TEST_F(VixUnit, ParameterTable) {
       noErr);
   EXPECT_EQ(size, 70 * sizeof(AudioUnitParameterID));
   OSStatus status;
-  info_of(unit, 70, kAudioUnitScope_Global, status);
+  info(70, status);
   EXPECT_EQ(status, kAudioUnitErr_InvalidParameter);
-  info_of(unit, 3, kAudioUnitScope_Input, status);
+  info(3, status, kAudioUnitScope_Input);
   EXPECT_NE(status, noErr);
 }
 
@@ -119,12 +93,12 @@ TEST_F(VixUnit, ValueStrings) {
   const std::vector<std::string> sequence_types = {"Off", "Constant", "Bezier Curve"};
   OSStatus status;
   for (AudioUnitParameterID id : {5u, 11u, 47u}) {
-    EXPECT_EQ(value_strings(unit, id, status), filter_types) << id;
+    EXPECT_EQ(value_strings(id, status), filter_types) << id;
     EXPECT_EQ(status, noErr);
   }
-  for (AudioUnitParameterID id : {54u, 61u}) EXPECT_EQ(value_strings(unit, id, status), sequence_types) << id;
+  for (AudioUnitParameterID id : {54u, 61u}) EXPECT_EQ(value_strings(id, status), sequence_types) << id;
   for (AudioUnitParameterID id : {0u, 6u, 48u, 53u, 62u, 69u}) {
-    value_strings(unit, id, status);
+    value_strings(id, status);
     EXPECT_EQ(status, kAudioUnitErr_InvalidProperty) << id;
   }
 }
@@ -370,18 +344,6 @@ TEST_F(VixUnit, ResetBeforeTheFirstInitializeLeavesNothingBehind) {
   std::vector<std::vector<float>> out;
   for (unsigned slice = 0; slice < 20; ++slice) out = render_constant(0.1f, 2048);
   for (float x : out[0]) ASSERT_NEAR(x, 0.8f, 1e-5f);
-}
-
-CFPropertyListRef read_preset(const char* path) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (!file) return nullptr;
-  std::vector<uint8_t> bytes;
-  for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(uint8_t(c));
-  std::fclose(file);
-  CFDataRef data = CFDataCreate(nullptr, bytes.data(), CFIndex(bytes.size()));
-  CFPropertyListRef list = CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr);
-  CFRelease(data);
-  return list;
 }
 
 TEST_F(VixUnit, ShippedPresetRestoresCurvesAndSweeps) {
