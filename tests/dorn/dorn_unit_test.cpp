@@ -7,22 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "../support/sequence_state_unit.h"
 #include "dorn_unit_fixture.h"
 #include "sequence_evaluator.h"
 #include "sequence_shapes.h"
 
 namespace {
 
-_KV_Dorn_Bezier_Sequence shaped(float first_level) {
-  _KV_Dorn_Bezier_Sequence record;
-  init_sequence_header(record);
-  const float durations[] = {0.5f, 1.5f};
-  const float levels[] = {first_level, 1.0f, 0.25f};
-  build_linear_sequence(record, durations, levels, 2);
-  record.needs_update = 12;
-  record.segment_file_version = 2;
-  return record;
-}
+_KV_Dorn_Bezier_Sequence shaped(float first_level) { return shaped_sequence<_KV_Dorn_Bezier_Sequence>(first_level, 2); }
 
 struct Row {
   std::string name;
@@ -182,24 +174,8 @@ TEST_F(DornUnit, SequencesSetBeforeTheFirstInitializeAreKept) {
   EXPECT_EQ(fresh.sequence_duration, 2.0f);
 }
 
-class DornState : public DornUnit {
+class DornState : public SequenceStateUnit<DornUnit, shaped> {
  protected:
-  void SetUp() override {
-    DornUnit::SetUp();
-    set_shaped_sequences();
-    for (AudioUnitPropertyID id = kSequenceProperty_1; id <= kSequenceProperty_8; ++id)
-      ASSERT_EQ(AudioUnitAddPropertyListener(unit, id, &DornState::heard, this), noErr);
-  }
-  // Sequence n starts at level n / 10.
-  void set_shaped_sequences() {
-    for (unsigned n = 1; n <= 8; ++n) {
-      auto record = shaped(0.1f * float(n));
-      ASSERT_EQ(set_sequence(n, &record, sizeof record), noErr);
-    }
-  }
-  static void heard(void* self, AudioUnit, AudioUnitPropertyID id, AudioUnitScope, AudioUnitElement) {
-    static_cast<DornState*>(self)->announced.push_back(id);
-  }
   // A saved state whose sequence entries are cut to the first `keys`, the
   // value of key `short_key` (if any) to 100 bytes.
   CFMutableDictionaryRef edited_state(unsigned keys, unsigned short_key = 0) {
@@ -215,21 +191,6 @@ class DornState : public DornUnit {
     }
     return state;
   }
-  static CFStringRef key(unsigned n) {
-    static CFStringRef keys[9] = {};
-    if (!keys[n])
-      keys[n] = CFStringCreateWithCString(nullptr, ("kvl8_sequence_property_data_" + std::to_string(n)).c_str(),
-                                          kCFStringEncodingUTF8);
-    return keys[n];
-  }
-  void replace_all_sequences() {
-    for (unsigned n = 1; n <= 8; ++n) {
-      auto record = shaped(0.9f);
-      ASSERT_EQ(set_sequence(n, &record, sizeof record), noErr);
-    }
-    announced.clear();
-  }
-  std::vector<AudioUnitPropertyID> announced;
 };
 
 TEST_F(DornState, SavedSequencesAreBigEndianRecords) {

@@ -7,20 +7,12 @@
 #include <vector>
 
 #include "sequence_shapes.h"
+#include "../support/sequence_state_unit.h"
 #include "vix_unit_fixture.h"
 
 namespace {
 
-_KV_Vix_Bezier_Sequence shaped(float first_level) {
-  _KV_Vix_Bezier_Sequence record;
-  init_sequence_header(record);
-  const float durations[] = {0.5f, 1.5f};
-  const float levels[] = {first_level, 1.0f, 0.25f};
-  build_linear_sequence(record, durations, levels, 2);
-  record.needs_update = 12;
-  record.segment_file_version = 3;
-  return record;
-}
+_KV_Vix_Bezier_Sequence shaped(float first_level) { return shaped_sequence<_KV_Vix_Bezier_Sequence>(first_level, 3); }
 
 struct Row {
   std::string name;
@@ -175,37 +167,7 @@ TEST_F(VixUnit, FirstInitializeWritesTheDefaultRecord) {
   }
 }
 
-CFStringRef key(unsigned n) {
-  static CFStringRef keys[9] = {};
-  if (!keys[n])
-    keys[n] = CFStringCreateWithCString(nullptr, ("kvl8_sequence_property_data_" + std::to_string(n)).c_str(),
-                                        kCFStringEncodingUTF8);
-  return keys[n];
-}
-
-class VixState : public VixUnit {
- protected:
-  void SetUp() override {
-    VixUnit::SetUp();
-    for (unsigned n = 1; n <= 8; ++n) {
-      auto record = shaped(0.1f * float(n));
-      ASSERT_EQ(set_sequence(n, &record, sizeof record), noErr);
-    }
-    for (AudioUnitPropertyID id = kSequenceProperty_1; id <= kSequenceProperty_8; ++id)
-      ASSERT_EQ(AudioUnitAddPropertyListener(unit, id, &VixState::heard, this), noErr);
-  }
-  static void heard(void* self, AudioUnit, AudioUnitPropertyID id, AudioUnitScope, AudioUnitElement) {
-    static_cast<VixState*>(self)->announced.push_back(id);
-  }
-  void replace_all_sequences() {
-    for (unsigned n = 1; n <= 8; ++n) {
-      auto record = shaped(0.9f);
-      ASSERT_EQ(set_sequence(n, &record, sizeof record), noErr);
-    }
-    announced.clear();
-  }
-  std::vector<AudioUnitPropertyID> announced;
-};
+using VixState = SequenceStateUnit<VixUnit, shaped>;
 
 TEST_F(VixState, SavedSequencesAreBigEndianRecordsOf4420Bytes) {
   CFPropertyListRef state = save_state();
