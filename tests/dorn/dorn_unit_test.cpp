@@ -16,29 +16,23 @@ namespace {
 
 _KV_Dorn_Bezier_Sequence shaped(float first_level) { return shaped_sequence<_KV_Dorn_Bezier_Sequence>(first_level, 2); }
 
-struct Row {
-  std::string name;
-  AudioUnitParameterUnit unit;
-  float min, max, default_value;
-};
-
 // The table by its rules: five globals, six parameters per slot, then the
 // sequence types and mix levels.
-Row expected_row(AudioUnitParameterID id) {
-  const Row globals[] = {{"Output Level", kAudioUnitParameterUnit_LinearGain, 0, 1, 1},
-                         {"Wet/Dry Mix", kAudioUnitParameterUnit_LinearGain, -1, 1, 1},
-                         {"Sync With Host", kAudioUnitParameterUnit_Boolean, 0, 1, 0},
-                         {"Tempo", kAudioUnitParameterUnit_BPM, 20, 400, 120},
-                         {"Stereo Split", kAudioUnitParameterUnit_Boolean, 0, 1, 0}};
-  const Row slot[] = {{"Type", kAudioUnitParameterUnit_Indexed, 0, 5, 0},
-                      {"Frequency", kAudioUnitParameterUnit_Hertz, 0, 16000, 800},
-                      {"Resonance", kAudioUnitParameterUnit_Generic, 0, 1, 0.5f},
-                      {"Drive", kAudioUnitParameterUnit_Generic, 0, 1, 0.333f},
-                      {"Stages", kAudioUnitParameterUnit_Indexed, 0, 3, 0},
-                      {"Formant", kAudioUnitParameterUnit_Indexed, 0, 9, 0}};
+ParameterRow expected_row(AudioUnitParameterID id) {
+  const ParameterRow globals[] = {{"Output Level", kAudioUnitParameterUnit_LinearGain, 0, 1, 1},
+                                  {"Wet/Dry Mix", kAudioUnitParameterUnit_LinearGain, -1, 1, 1},
+                                  {"Sync With Host", kAudioUnitParameterUnit_Boolean, 0, 1, 0},
+                                  {"Tempo", kAudioUnitParameterUnit_BPM, 20, 400, 120},
+                                  {"Stereo Split", kAudioUnitParameterUnit_Boolean, 0, 1, 0}};
+  const ParameterRow slot[] = {{"Type", kAudioUnitParameterUnit_Indexed, 0, 5, 0},
+                               {"Frequency", kAudioUnitParameterUnit_Hertz, 0, 16000, 800},
+                               {"Resonance", kAudioUnitParameterUnit_Generic, 0, 1, 0.5f},
+                               {"Drive", kAudioUnitParameterUnit_Generic, 0, 1, 0.333f},
+                               {"Stages", kAudioUnitParameterUnit_Indexed, 0, 3, 0},
+                               {"Formant", kAudioUnitParameterUnit_Indexed, 0, 9, 0}};
   if (id < 5) return globals[id];
   if (id < 53) {
-    Row row = slot[(id - 5) % 6];
+    ParameterRow row = slot[(id - 5) % 6];
     row.name = "Effect " + std::to_string((id - 5) / 6 + 1) + " " + row.name;
     return row;
   }
@@ -49,30 +43,8 @@ Row expected_row(AudioUnitParameterID id) {
 TEST_F(DornUnit, ParameterTable) {
   EXPECT_EQ(expected_row(48).name, "Effect 8 Frequency");
   EXPECT_EQ(expected_row(68).name, "Sequence 8 Mix Level");
-  for (AudioUnitParameterID id = 0; id < 69; ++id) {
-    const Row row = expected_row(id);
-    OSStatus status;
-    const auto got = info(id, status);
-    ASSERT_EQ(status, noErr) << id;
-    EXPECT_EQ(got.flags, kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_IsWritable |
-                             kAudioUnitParameterFlag_HasCFNameString);
-    EXPECT_EQ(std::string(got.name), row.name);
-    EXPECT_EQ(text(got.cfNameString), row.name);
-    EXPECT_EQ(got.unit, row.unit) << row.name;
-    EXPECT_EQ(got.minValue, row.min) << row.name;
-    EXPECT_EQ(got.maxValue, row.max) << row.name;
-    EXPECT_EQ(got.defaultValue, row.default_value) << row.name;
-    EXPECT_EQ(parameter(id), row.default_value) << row.name;
-  }
-  UInt32 size = 0;
-  Boolean writable = false;
-  ASSERT_EQ(
-      AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, &size, &writable),
-      noErr);
-  EXPECT_EQ(size, 69 * sizeof(AudioUnitParameterID));
+  expect_parameter_table(69, expected_row);
   OSStatus status;
-  info(69, status);
-  EXPECT_EQ(status, kAudioUnitErr_InvalidParameter);
   info(3, status, kAudioUnitScope_Input);
   EXPECT_EQ(status, kAudioUnitErr_InvalidParameter);
 }

@@ -36,6 +36,13 @@ inline CFPropertyListRef read_preset(const char* path) {
   return list;
 }
 
+// One parameter as a test expects the component to describe it.
+struct ParameterRow {
+  std::string name;
+  AudioUnitParameterUnit unit;
+  float min, max, default_value;
+};
+
 template <class Record, const char* kPath>
 class ComponentUnit : public ::testing::Test {
  protected:
@@ -89,6 +96,36 @@ class ComponentUnit : public ::testing::Test {
       out.push_back(text(static_cast<CFStringRef>(CFArrayGetValueAtIndex(strings, i))));
     CFRelease(strings);
     return out;
+  }
+
+  // Parameters 0 .. count - 1 are listed, readable, writable and named as
+  // expected(id) has them, with its unit, range and default, and start at that
+  // default; parameter `count` is not there.
+  void expect_parameter_table(AudioUnitParameterID count, ParameterRow (*expected)(AudioUnitParameterID)) {
+    for (AudioUnitParameterID id = 0; id < count; ++id) {
+      const ParameterRow row = expected(id);
+      OSStatus status;
+      const auto got = info(id, status);
+      ASSERT_EQ(status, noErr) << id;
+      EXPECT_EQ(got.flags, kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_IsWritable |
+                               kAudioUnitParameterFlag_HasCFNameString);
+      EXPECT_EQ(std::string(got.name), row.name);
+      EXPECT_EQ(text(got.cfNameString), row.name);
+      EXPECT_EQ(got.unit, row.unit) << row.name;
+      EXPECT_EQ(got.minValue, row.min) << row.name;
+      EXPECT_EQ(got.maxValue, row.max) << row.name;
+      EXPECT_EQ(got.defaultValue, row.default_value) << row.name;
+      EXPECT_EQ(parameter(id), row.default_value) << row.name;
+    }
+    UInt32 size = 0;
+    Boolean writable = false;
+    ASSERT_EQ(
+        AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, &size, &writable),
+        noErr);
+    EXPECT_EQ(size, count * sizeof(AudioUnitParameterID));
+    OSStatus status;
+    info(count, status);
+    EXPECT_EQ(status, kAudioUnitErr_InvalidParameter);
   }
 
   OSStatus set_sequence(unsigned n, const void* data, UInt32 size) {

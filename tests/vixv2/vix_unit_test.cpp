@@ -14,31 +14,25 @@ namespace {
 
 _KV_Vix_Bezier_Sequence shaped(float first_level) { return shaped_sequence<_KV_Vix_Bezier_Sequence>(first_level, 3); }
 
-struct Row {
-  std::string name;
-  AudioUnitParameterUnit unit;
-  float min, max, default_value;
-};
-
 // The table by its rules: five globals, six parameters per slot, Filter X,
 // then the sequence types and mix levels.
-Row expected_row(AudioUnitParameterID id) {
-  const Row globals[] = {{"Output", kAudioUnitParameterUnit_LinearGain, 0, 1, 1},
-                         {"Wet/Dry", kAudioUnitParameterUnit_LinearGain, -1, 1, 1},
-                         {"Use Host Syncronization", kAudioUnitParameterUnit_Boolean, 0, 1, 0},
-                         {"Tempo", kAudioUnitParameterUnit_BPM, 20, 400, 120},
-                         {"Split Stereo", kAudioUnitParameterUnit_Boolean, 0, 1, 0}};
+ParameterRow expected_row(AudioUnitParameterID id) {
+  const ParameterRow globals[] = {{"Output", kAudioUnitParameterUnit_LinearGain, 0, 1, 1},
+                                  {"Wet/Dry", kAudioUnitParameterUnit_LinearGain, -1, 1, 1},
+                                  {"Use Host Syncronization", kAudioUnitParameterUnit_Boolean, 0, 1, 0},
+                                  {"Tempo", kAudioUnitParameterUnit_BPM, 20, 400, 120},
+                                  {"Split Stereo", kAudioUnitParameterUnit_Boolean, 0, 1, 0}};
   const float frequencies[] = {55, 110, 220, 440, 880, 1720, 3440, 6880};
   if (id < 5) return globals[id];
   if (id < 53) {
     const unsigned n = (id - 5) / 6 + 1;
-    const Row slot[] = {{"Filter Type", kAudioUnitParameterUnit_Indexed, 0, 2, 0},
-                        {"Frequency", kAudioUnitParameterUnit_Hertz, 0, 10000, frequencies[n - 1]},
-                        {"Q", kAudioUnitParameterUnit_Generic, 0.5f, 1, 0.7f},
-                        {"LFO Rate", kAudioUnitParameterUnit_Beats, 0.0033333334f, 1000, 1000},
-                        {"LFO Phase", kAudioUnitParameterUnit_Hertz, 0, 1, float(n - 1) / 8.0f},
-                        {"LFO Depth", kAudioUnitParameterUnit_Generic, 0, 1, 0}};
-    Row row = slot[(id - 5) % 6];
+    const ParameterRow slot[] = {{"Filter Type", kAudioUnitParameterUnit_Indexed, 0, 2, 0},
+                                 {"Frequency", kAudioUnitParameterUnit_Hertz, 0, 10000, frequencies[n - 1]},
+                                 {"Q", kAudioUnitParameterUnit_Generic, 0.5f, 1, 0.7f},
+                                 {"LFO Rate", kAudioUnitParameterUnit_Beats, 0.0033333334f, 1000, 1000},
+                                 {"LFO Phase", kAudioUnitParameterUnit_Hertz, 0, 1, float(n - 1) / 8.0f},
+                                 {"LFO Depth", kAudioUnitParameterUnit_Generic, 0, 1, 0}};
+    ParameterRow row = slot[(id - 5) % 6];
     row.name += " " + std::to_string(n);
     return row;
   }
@@ -52,30 +46,8 @@ TEST_F(VixUnit, ParameterTable) {
   EXPECT_EQ(expected_row(36).default_value, 1720.0f);
   EXPECT_EQ(expected_row(52).name, "LFO Depth 8");
   EXPECT_EQ(expected_row(69).name, "Sequence 8 Mix Level");
-  for (AudioUnitParameterID id = 0; id < 70; ++id) {
-    const Row row = expected_row(id);
-    OSStatus status;
-    const auto got = info(id, status);
-    ASSERT_EQ(status, noErr) << id;
-    EXPECT_EQ(got.flags, kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_IsWritable |
-                             kAudioUnitParameterFlag_HasCFNameString);
-    EXPECT_EQ(std::string(got.name), row.name);
-    EXPECT_EQ(text(got.cfNameString), row.name);
-    EXPECT_EQ(got.unit, row.unit) << row.name;
-    EXPECT_EQ(got.minValue, row.min) << row.name;
-    EXPECT_EQ(got.maxValue, row.max) << row.name;
-    EXPECT_EQ(got.defaultValue, row.default_value) << row.name;
-    EXPECT_EQ(parameter(id), row.default_value) << row.name;
-  }
-  UInt32 size = 0;
-  Boolean writable = false;
-  ASSERT_EQ(
-      AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, &size, &writable),
-      noErr);
-  EXPECT_EQ(size, 70 * sizeof(AudioUnitParameterID));
+  expect_parameter_table(70, expected_row);
   OSStatus status;
-  info(70, status);
-  EXPECT_EQ(status, kAudioUnitErr_InvalidParameter);
   info(3, status, kAudioUnitScope_Input);
   EXPECT_NE(status, noErr);
 }
