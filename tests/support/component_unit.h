@@ -128,6 +128,28 @@ class ComponentUnit : public ::testing::Test {
     EXPECT_EQ(status, kAudioUnitErr_InvalidParameter);
   }
 
+  // The Cocoa view property, read-only, names the editor bundle `factory`.bundle
+  // inside the component's resources and its factory class `factory`.
+  void expect_cocoa_view(const char* factory) {
+    UInt32 size = 0;
+    Boolean writable = true;
+    ASSERT_EQ(AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0, &size, &writable),
+              noErr);
+    EXPECT_EQ(size, 16u);
+    EXPECT_FALSE(writable);
+    AudioUnitCocoaViewInfo view{};
+    ASSERT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0, &view, &size), noErr);
+    UInt8 path[4096] = {};
+    ASSERT_TRUE(CFURLGetFileSystemRepresentation(view.mCocoaAUViewBundleLocation, true, path, sizeof path));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(path)),
+              std::string(kPath) + "/Contents/Resources/" + factory + ".bundle");
+    char name[32] = {};
+    ASSERT_TRUE(CFStringGetCString(view.mCocoaAUViewClass[0], name, sizeof name, kCFStringEncodingUTF8));
+    EXPECT_STREQ(name, factory);
+    CFRelease(view.mCocoaAUViewBundleLocation);
+    CFRelease(view.mCocoaAUViewClass[0]);
+  }
+
   OSStatus set_sequence(unsigned n, const void* data, UInt32 size) {
     return AudioUnitSetProperty(unit, kSequenceProperty_1 + n - 1, kAudioUnitScope_Global, 0, data, size);
   }
