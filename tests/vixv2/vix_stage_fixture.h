@@ -1,0 +1,81 @@
+#pragma once
+// VixV2's slot stage driven as the engine drives it, by a stand-in for the
+// plug-in that holds VixV2's 70 parameters at their shipped defaults.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "vix_slot_stage.h"
+
+class Vix_Host : public KV_Engine_Host {
+ public:
+  Vix_Host() {
+    const float frequencies[] = {55, 110, 220, 440, 880, 1720, 3440, 6880};
+    p[kParam_OutputLevel] = 1.0f;
+    p[kParam_WetDryMix] = 1.0f;
+    p[kParam_Tempo] = 120.0f;
+    for (unsigned k = 0; k < 8; ++k) {
+      slot(k, kVixField_Frequency) = frequencies[k];
+      slot(k, kVixField_Q) = 0.7f;
+      slot(k, kVixField_LfoRate) = 1000.0f;
+      slot(k, kVixField_LfoPhase) = float(k) / 8.0f;
+      p[54 + k] = 1.0f;  // Sequence k + 1 Type: Constant
+      p[62 + k] = 1.0f;  // Sequence k + 1 Mix Level
+    }
+  }
+  float& slot(unsigned k, KV_Vix_Slot_Field field) {
+    return p[kVixSlotParameterBase + kVixSlotParameterCount * k + field];
+  }
+  // Every slot's field at one value.
+  void all_slots(KV_Vix_Slot_Field field, float value) {
+    for (unsigned k = 0; k < 8; ++k) slot(k, field) = value;
+  }
+
+  float parameter(unsigned id) override { return p[id]; }
+  void set_parameter(unsigned id, float value) override { p[id] = value; }
+  void announce_parameter(unsigned) override {}
+  std::optional<double> host_tempo() override { return std::nullopt; }
+
+  float p[70] = {};
+};
+
+class VixStage : public ::testing::Test {
+ protected:
+  // Allocated and reset at `rate`, as the first Initialize leaves it.
+  void start(double rate = 44100.0) {
+    sample_rate = rate;
+    stage.allocate(period());
+    stage.reset(period(), false);
+  }
+  float period() const { return 1.0f / float(sample_rate); }
+  void configure(double tempo = 120.0) { stage.configure(host, KV_Slot_Context{tempo, sample_rate, period()}); }
+
+  // Each slot's output over the input, channel by channel.
+  struct Slot_Output {
+    std::vector<float> left[8], right[8];
+  };
+  enum Layout { kMono, kStereo, kSplit };
+  Slot_Output render(Layout layout, const std::vector<float>& left, const std::vector<float>& right) {
+    Slot_Output out;
+    const auto n = uint32_t(left.size());
+    KV_Slot_Block block{left.data(), layout == kMono ? nullptr : right.data(), {}, {}, types, n};
+    for (unsigned k = 0; k < 8; ++k) {
+      out.left[k].assign(n, -1.0f);
+      out.right[k].assign(n, -1.0f);
+      block.slot_left[k] = out.left[k].data();
+      block.slot_right[k] = out.right[k].data();
+    }
+    if (layout == kMono) stage.render_mono(block);
+    if (layout == kStereo) stage.render_stereo(block);
+    if (layout == kSplit) stage.render_split_stereo(block);
+    return out;
+  }
+  Slot_Output render_mono(const std::vector<float>& in) { return render(kMono, in, in); }
+
+  Vix_Host host;
+  KV_Vix_Slot_Stage stage;
+  int32_t types[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+  double sample_rate = 44100.0;
+};
