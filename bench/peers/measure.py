@@ -82,20 +82,26 @@ class Pairing:
 
 # Our configurations -------------------------------------------------------------------------------
 
+def sequences(used, kind):
+    """Sequence k Type: kind for the sequences 1 to used, Off for the rest (VixV2's default is not Off)."""
+    return tuple(f"Sequence {k} Type={kind if k <= used else 'Off'}" for k in range(1, 9))
+
+
 def dorn_off():
-    return Config("Dorn, every sequence Off", "ours", "Dorn")
+    return Config("Dorn, every sequence Off", "ours", "Dorn", sequences(0, "Off"))
 
 
 def dorn_ladder(kind, stages):
-    return Config(f"Dorn, one {kind} slot, {stages} stage{'s' if stages > 1 else ''}", "ours", "Dorn", (
-        "Sequence 1 Type=Level", f"Effect 1 Type={kind}", f"Effect 1 Stages={stages - 1}",
+    label = f"Dorn, one {kind} slot, {stages} stage{'s' if stages > 1 else ''}"
+    return Config(label, "ours", "Dorn", sequences(1, "Level") + (
+        f"Effect 1 Type={kind}", f"Effect 1 Stages={stages - 1}",
         f"Effect 1 Frequency={CUTOFF:g}", f"Effect 1 Resonance={RESONANCE:g}"))
 
 
 def dorn_eight(kind, stages):
-    sets = []
+    sets = list(sequences(8, "Curve"))
     for k in range(1, 9):
-        sets += [f"Sequence {k} Type=Curve", f"Effect {k} Type={kind}", f"Effect {k} Stages={stages - 1}",
+        sets += [f"Effect {k} Type={kind}", f"Effect {k} Stages={stages - 1}",
                  f"Effect {k} Frequency={CUTOFF * k:g}", f"Effect {k} Resonance=1", f"Effect {k} Drive=1",
                  f"Effect {k} Formant={k - 1}"]
     return Config(f"Dorn, eight {kind} slots, {stages} stages, Curve sequences", "ours", "Dorn", tuple(sets),
@@ -104,34 +110,34 @@ def dorn_eight(kind, stages):
 
 def dorn_tremolo():
     return Config("Dorn, one None/Tremolo slot on a 100-segment Curve", "ours", "Dorn",
-                  ("Sequence 1 Type=Curve", "Effect 1 Type=None/Tremolo", f"Tempo={TEMPO:g}"), (1,))
+                  sequences(1, "Curve") + ("Effect 1 Type=None/Tremolo", f"Tempo={TEMPO:g}"), (1,))
 
 
 def pell_off():
-    return Config("Pell, every sequence Off", "ours", "Pell")
+    return Config("Pell, every sequence Off", "ours", "Pell", sequences(0, "Off"))
 
 
 def pell_slot(kind, *settings):
     return Config(f"Pell, one {kind} slot", "ours", "Pell",
-                  ("Sequence 1 Type=Level", f"Effect 1 Type={kind}") + settings)
+                  sequences(1, "Level") + (f"Effect 1 Type={kind}",) + settings)
 
 
 def pell_eight(kind):
-    sets = []
+    sets = list(sequences(8, "Curve"))
     for k in range(1, 9):
-        sets += [f"Sequence {k} Type=Curve", f"Effect {k} Type={kind}", f"Effect {k} Rate={RING_HZ:g}",
+        sets += [f"Effect {k} Type={kind}", f"Effect {k} Rate={RING_HZ:g}",
                  f"Effect {k} Depth=20", f"Effect {k} Delay=20", f"Effect {k} Quality=0.9"]
     return Config(f"Pell, eight {kind} slots, Curve sequences", "ours", "Pell", tuple(sets), tuple(range(1, 9)))
 
 
 def vix_off():
-    return Config("VixV2, every sequence Off", "ours", "VixV2")
+    return Config("VixV2, every sequence Off", "ours", "VixV2", sequences(0, "Off"))
 
 
 def vix_slots(count, curve=False, filter_x=0.0):
-    sets = [f"Filter X={filter_x:g}"]
+    sets = list(sequences(count, "Bezier Curve" if curve else "Constant")) + [f"Filter X={filter_x:g}"]
     for k in range(1, count + 1):
-        sets += [f"Sequence {k} Type={'Bezier Curve' if curve else 'Constant'}", f"Filter Type {k}=Lowpass",
+        sets += [f"Filter Type {k}=Lowpass",
                  f"Frequency {k}={CUTOFF:g}", f"Q {k}=0.7", f"LFO Rate {k}=1", f"LFO Depth {k}=1"]
     what = "one swept low-pass slot" if count == 1 else f"{count} swept low-pass slots"
     return Config(f"VixV2, {what}{', Curve sequences' if curve else ''}, Filter X {filter_x:g}", "ours", "VixV2",
@@ -414,9 +420,11 @@ def report(table, unavailable, ir, ns, args, load_before, load_after):
             time = our_figures(pairing, config, ir, ns, 512)[0] if config else None
             summary_rows.append(f"| {pairing.title} | (alone) | {number(time)} | | | |")
         else:
-            summary_rows.append(f"| {pairing.title} | | not built yet | | | |")
+            missing = [unavailable[c] for c in pairing.ours + pairing.peers if c in unavailable]
+            summary_rows.append(f"| {pairing.title} | | {missing[0] if missing else 'no figures'} | | | |")
     out += ["## Summary at 512-frame slices (closest peer)", "",
-            "| ours | closest peer | ours ns/frame | peer ns/frame | peer/ours | 2× goal |", "|---|---|---|---|---|---|"]
+            "| ours | closest peer | ours ns/frame | peer ns/frame | peer/ours | 2× goal |",
+            "|---|---|---|---|---|---|"]
     out += summary_rows + ["", "## Pairings", ""] + tables
     return "\n".join(out)
 
@@ -429,10 +437,11 @@ def main():
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--jobs", type=int, default=4, help="callgrind runs side by side")
     parser.add_argument("--no-callgrind", dest="callgrind", action="store_false")
+    parser.add_argument("--only", help="only the pairings whose title holds this text")
     parser.add_argument("--write", help="also write the tables to this file")
     args = parser.parse_args()
 
-    table = pairings()
+    table = [p for p in pairings() if args.only is None or args.only in p.title]
     load_before = os.getloadavg()[0]
     available, unavailable, ir, ns = measure(all_configs(table), args)
     text = report(table, unavailable, ir, ns, args, load_before, os.getloadavg()[0])
