@@ -16,11 +16,12 @@ unset ASAN_OPTIONS UBSAN_OPTIONS
 # events posted across threads.
 export TSAN_OPTIONS=halt_on_error=1
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DKV_TSAN=ON -DKV_BUILD_BENCH=OFF >/dev/null
-cmake --build "$root/build-tsan" --parallel "$jobs" --target ausdk_stress_tests sequencer_stress_tests dorn_stress_tests audiotoolbox_tests
+cmake --build "$root/build-tsan" --parallel "$jobs" --target ausdk_stress_tests sequencer_stress_tests dorn_stress_tests pell_stress_tests audiotoolbox_tests
 KV_COMPONENT_PATH="$root/build-tsan/Components" "$root/build-tsan/tests/audiotoolbox/audiotoolbox_tests" --gtest_brief=1
 "$root/build-tsan/tests/ausdk/ausdk_stress_tests" --gtest_brief=1
 "$root/build-tsan/tests/sequencer/sequencer_stress_tests" --gtest_brief=1
 "$root/build-tsan/tests/dorn/dorn_stress_tests" --gtest_brief=1
+"$root/build-tsan/tests/pell/pell_stress_tests" --gtest_brief=1
 unset TSAN_OPTIONS
 
 "$root/scripts/build.sh" "$root/build-tests" -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=ON

@@ -1,12 +1,16 @@
 // Cost of the modulation effects: ns per sample for Mono and Stereo at 44.1 and
 // 96 kHz in blocks of 1, 64 and 512 frames, fresh and after 10 s of silence
-// (denormals flushed as the render call does); Reset time and bytes allocated
-// at 96 kHz.
+// (denormals flushed as the render call does); at 96 kHz, Reset time with
+// nothing written and after a second of noise, and the memory that
+// construction and the first Reset make resident.
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,7 +21,6 @@
 #include <xmmintrin.h>
 #endif
 
-#include "allocation_counter.h"
 #include "core/allpass_vibrator_effect.h"
 #include "core/harmonic_generator_effect.h"
 #include "core/ring_modulator_effect.h"
@@ -118,18 +121,45 @@ void process(benchmark::State& state, float rate, unsigned block, bool after_sil
       static_cast<double>(block), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+long resident_bytes() {
+  long pages = 0, resident = 0;
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return 0;
+  if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+  std::fclose(statm);
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Reset at 96 kHz of an effect that nothing wrote since its last reset (as
+// every effect of a slot that runs another type), and what construction and
+// the first reset make resident: the stores' pages are mapped on demand, so
+// only what is written counts.
 template <class E>
 void reset(benchmark::State& state) {
   constexpr float kT = 1.0f / 96000.0f;
-  const std::size_t before_construction = kv_test::bytes_allocated();
+  const long before_construction = resident_bytes();
   auto e = configured<E>(kT);
-  const std::size_t constructed = kv_test::bytes_allocated() - before_construction;
-  const std::size_t before_reset = kv_test::bytes_allocated();
+  state.counters["resident_bytes_constructed"] = static_cast<double>(resident_bytes() - before_construction);
   e->set_sample_period(kT);
-  const std::size_t per_reset = kv_test::bytes_allocated() - before_reset;
+  state.counters["resident_bytes_after_reset"] = static_cast<double>(resident_bytes() - before_construction);
   for (auto _ : state) e->set_sample_period(kT);
-  state.counters["bytes_constructed"] = static_cast<double>(constructed);
-  state.counters["bytes_per_reset"] = static_cast<double>(per_reset);
+}
+
+// Reset at 96 kHz after a second of noise: it clears what the second wrote.
+template <class E>
+void reset_after_use(benchmark::State& state) {
+  constexpr float kT = 1.0f / 96000.0f;
+  const Flush_Denormals flush;
+  auto e = configured<E>(kT);
+  const auto signal = noise(96000);
+  std::vector<float> l(signal.size()), r(signal.size());
+  for (auto _ : state) {
+    state.PauseTiming();
+    l = r = signal;
+    run(*e, l, r, static_cast<unsigned>(l.size()));
+    state.ResumeTiming();
+    e->set_sample_period(kT);
+  }
 }
 
 template <class Mono, class Stereo>
@@ -149,6 +179,10 @@ void register_effect(const std::string& name) {
   }
   benchmark::RegisterBenchmark((name + "_Mono/reset/96000Hz").c_str(), reset<Mono>);
   benchmark::RegisterBenchmark((name + "_Stereo/reset/96000Hz").c_str(), reset<Stereo>);
+  // A fixed count: each reset needs a second of processing before it.
+  benchmark::RegisterBenchmark((name + "_Stereo/reset_after_1s/96000Hz").c_str(), reset_after_use<Stereo>)
+      ->Iterations(20)
+      ->Unit(benchmark::kMicrosecond);
 }
 
 const bool registered = [] {

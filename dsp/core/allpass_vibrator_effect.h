@@ -9,6 +9,7 @@ template <class Pass, class Line>
 class KV_Allpass_Vibrator_Effect_Base : public KV_Modulated_Delay_Base<Pass, Line> {
  public:
   void set_coefficient(float g);  // all-pass gain, limited to -0.999 ... 0.999
+  float get_coefficient() const { return coefficient; }
 
  protected:
   explicit KV_Allpass_Vibrator_Effect_Base(float sample_period);

@@ -25,50 +25,40 @@ KV_Fractional_Delay_Line_Core::KV_Fractional_Delay_Line_Core(float rate, float s
       size(positions_for(rate, seconds)),
       max_delay(static_cast<float>(size - 1)),
       position(0),
-      previous(size - 1) {}
+      previous(size - 1),
+      wrapped(false) {}
 
-bool KV_Fractional_Delay_Line_Core::change_rate(float new_rate) {
-  const bool changed = new_rate != rate;
-  if (changed) {
-    rate = new_rate;
-    period = 1.0f / new_rate;
-    size = positions_for(new_rate, seconds);
-    max_delay = static_cast<float>(size - 1);
-  }
-  restart();
-  return changed;
+unsigned KV_Fractional_Delay_Line_Core::positions_at(float new_rate) const { return positions_for(new_rate, seconds); }
+
+void KV_Fractional_Delay_Line_Core::take_rate(float new_rate, unsigned new_size) {
+  rate = new_rate;
+  period = 1.0f / new_rate;
+  size = new_size;
+  max_delay = static_cast<float>(size - 1);
 }
 
-namespace {
-
-// Zeroes a store, reallocating it at 2 x size floats when the size changed.
-void renew(std::vector<float>& store, unsigned size, bool resized) {
-  if (resized) {
-    store = std::vector<float>();
-    store.assign(2 * static_cast<std::size_t>(size), 0.0f);
-  } else {
-    std::fill(store.begin(), store.end(), 0.0f);
-  }
+template <unsigned channels>
+void KV_Fractional_Delay_Line_Base<channels>::empty(unsigned written) {
+  const std::size_t floats = static_cast<std::size_t>(written) * kPerPosition;
+  const std::size_t mirror = static_cast<std::size_t>(line.size) * kPerPosition;
+  values.zero(0, floats);
+  values.zero(mirror, mirror + floats);
 }
-
-}  // namespace
 
 template <unsigned channels>
 KV_Fractional_Delay_Line_Base<channels>::KV_Fractional_Delay_Line_Base(float rate, float seconds)
-    : line(rate, seconds) {
-  for (unsigned c = 0; c < channels; ++c) {
-    samples[c].assign(2 * static_cast<std::size_t>(line.size), 0.0f);
-    differences[c].assign(2 * static_cast<std::size_t>(line.size), 0.0f);
-  }
-}
+    : line(rate, seconds), values(values_for(line.size)) {}
 
 template <unsigned channels>
-void KV_Fractional_Delay_Line_Base<channels>::set_sample_rate(float rate) {
-  const bool resized = line.change_rate(rate);
-  for (unsigned c = 0; c < channels; ++c) {
-    renew(samples[c], line.size, resized);
-    renew(differences[c], line.size, resized);
-  }
+void KV_Fractional_Delay_Line_Base<channels>::set_sample_rate(float new_rate) {
+  const bool rate_changed = new_rate != line.rate;
+  const unsigned new_size = rate_changed ? line.positions_at(new_rate) : line.size;
+  if (new_size != line.size)
+    values = values_for(new_size);  // allocated before anything changes; a throw leaves the line as it was
+  else
+    empty(line.written());
+  if (rate_changed) line.take_rate(new_rate, new_size);
+  line.restart();
 }
 
 template class KV_Fractional_Delay_Line_Base<1>;

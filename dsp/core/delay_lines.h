@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "zeroed_store.h"
+
 // Where an interpolated read lands: index i into the doubled store and the
 // weight c of the stored difference.
 struct KV_Delay_Tap {
@@ -19,25 +21,36 @@ class KV_Fractional_Delay_Line_Core {
  public:
   KV_Fractional_Delay_Line_Core(float rate, float seconds);
 
-  // Empties the line; a changed rate resizes it (allocates).
-  bool change_rate(float new_rate);
+  // Positions a line of these seconds holds at this rate.
+  unsigned positions_at(float new_rate) const;
+  // Takes the new rate and the size its stores were made for.
+  void take_rate(float new_rate, unsigned new_size);
   // Delay in seconds to a tap; any input, NaN and infinities included, lands
   // between 1 and size - 1 samples.
   KV_Delay_Tap tap(float delay_seconds) const {
     float m = rate * delay_seconds;
     if (!(m >= 1.0f)) m = 1.0f;  // NaN goes to the short end
     if (m > max_delay) m = max_delay;
-    const float D = floorf(m);
-    return {size + position - static_cast<unsigned>(lrintf(D)), D - m + 1.0f};
+    // m lies in 1 ... 2^24: truncation is floorf(m), exact both ways.
+    const unsigned whole = static_cast<unsigned>(m);
+    const float D = static_cast<float>(whole);
+    return {size + position - whole, D - m + 1.0f};
   }
   void advance() {
-    if (++position == size) position = 0;
+    if (++position == size) {
+      position = 0;
+      wrapped = true;
+    }
     if (++previous == size) previous = 0;
   }
   void restart() {
     position = 0;
     previous = size - 1;
+    wrapped = false;
   }
+  // Positions written since the last restart: every write goes to the next
+  // position from 0, so they are 0 ... written() - 1.
+  unsigned written() const { return wrapped ? size : position; }
 
   float rate;
   float period;
@@ -46,46 +59,63 @@ class KV_Fractional_Delay_Line_Core {
   float max_delay;    // size - 1, in samples
   unsigned position;  // next write
   unsigned previous;  // last write
+  bool wrapped;       // the writes went round the line since the last restart
 };
 
 // Each written sample is stored twice, at p and p + size, and beside it the
 // difference to the sample written before, so that a read at any delay of 1 ...
 // size - 1 samples addresses samples[i - 1], samples[i] and differences[i]
-// without wrapping and interpolates with one multiply-add.
+// without wrapping and interpolates with one multiply-add. A position holds the
+// samples of every channel and then their differences side by side, so that a
+// tap reads one place of the store rather than one place in each of four.
 template <unsigned channels>
 class KV_Fractional_Delay_Line_Base {
  public:
-  // rate in Hz, length in seconds: ceilf(rate x seconds) positions.
+  // rate in Hz, length in seconds: ceilf(rate x seconds) positions. Throws
+  // std::bad_alloc when memory runs out.
   KV_Fractional_Delay_Line_Base(float rate, float seconds);
   virtual ~KV_Fractional_Delay_Line_Base() = default;
   KV_Fractional_Delay_Line_Base(const KV_Fractional_Delay_Line_Base&) = delete;
   KV_Fractional_Delay_Line_Base& operator=(const KV_Fractional_Delay_Line_Base&) = delete;
 
-  // Empties the line; a changed rate resizes it. Allocates: call it from reset only.
+  // Empties the line, zeroing only the positions written since it was last
+  // emptied. A rate that changes the size allocates a new zeroed store before
+  // anything else: when that throws std::bad_alloc, the line is left exactly as
+  // it was. Call it from reset only.
   void set_sample_rate(float rate);
 
+  float get_rate() const { return line.rate; }
   unsigned get_size() const { return line.size; }
-  std::size_t get_store_length() const { return samples[0].size(); }
+  // Stored values per channel, samples or differences: 2 x size.
+  std::size_t get_store_length() const { return values.size() / kPerPosition; }
 
  protected:
   void store(unsigned channel, float x) {
-    float* s = samples[channel].data();
-    float* d = differences[channel].data();
-    s[line.position] = x;
-    s[line.size + line.position] = x;
-    const float difference = x - s[line.previous];
-    d[line.position] = difference;
-    d[line.size + line.position] = difference;
+    float* now = at(line.position);
+    float* mirror = at(line.size + line.position);
+    now[channel] = x;
+    mirror[channel] = x;
+    const float difference = x - at(line.previous)[channel];
+    now[channels + channel] = difference;
+    mirror[channels + channel] = difference;
   }
   float load(unsigned channel, KV_Delay_Tap t) const {
-    return t.c * differences[channel][t.i] + samples[channel][t.i - 1];
+    return t.c * at(t.i)[channels + channel] + at(t.i - 1)[channel];
   }
 
   KV_Fractional_Delay_Line_Core line;
 
  private:
-  std::vector<float> samples[channels];  // left, right
-  std::vector<float> differences[channels];
+  static constexpr unsigned kPerPosition = 2 * channels;  // the samples, then the differences
+  static KV_Zeroed_Store values_for(unsigned size) {
+    return KV_Zeroed_Store(2 * static_cast<std::size_t>(size) * kPerPosition);
+  }
+  float* at(unsigned p) { return values.data() + static_cast<std::size_t>(p) * kPerPosition; }
+  const float* at(unsigned p) const { return values.data() + static_cast<std::size_t>(p) * kPerPosition; }
+  // Zeroes positions 0 ... written - 1 and their second places.
+  void empty(unsigned written);
+
+  KV_Zeroed_Store values;  // 2 x size positions
 };
 
 class KV_Fractional_Delay_Line_Linear_Interpolation_Mono : public KV_Fractional_Delay_Line_Base<1> {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "change_test.h"
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -46,19 +48,19 @@ KV_Chamberlain_Coefficients::KV_Chamberlain_Coefficients(float T) : period(T), p
 }
 
 void KV_Chamberlain_Coefficients::set_frequency(float Hz) {
-  if (Hz == cutoff) return;
+  if (kv_same_or_nan(Hz, cutoff)) return;
   cutoff = Hz;
   f = static_cast<float>(2.0 * std::sin(static_cast<double>(pi_T * cutoff)));
 }
 
 void KV_Chamberlain_Coefficients::set_resonance(float r) {
-  if (r == resonance) return;
+  if (kv_same_or_nan(r, resonance)) return;
   resonance = r;
   q = static_cast<float>((1.0 - static_cast<double>(resonance)) * 0.8);
 }
 
 void KV_Chamberlain_Coefficients::set_sample_period(float T) {
-  if (T == period) return;
+  if (kv_same_or_nan(T, period)) return;
   period = T;
   pi_T = pi_times(T);
   f = static_cast<float>(2.0 * std::sin(static_cast<double>(pi_T * cutoff)));
@@ -95,17 +97,19 @@ void KV_Peaking_Tone_Coefficients::compute() {
 
 namespace {
 
-// Stores a changed value; false for the stored one.
-bool change(float& field, float value) {
-  if (value == field) return false;
+// Stores a changed value in field, one of c's, and recomputes c.
+template <class Coefficients>
+void recompute_on_change(Coefficients& c, float& field, float value) {
+  if (kv_same_or_nan(value, field)) return;
   field = value;
-  return true;
+  c.compute();
 }
 
 // A changed period recomputes the peaking or Zoelzer coefficients.
 template <class Coefficients>
 void change_period(Coefficients& c, float T) {
-  if (!change(c.period, T)) return;
+  if (kv_same_or_nan(T, c.period)) return;
+  c.period = T;
   c.pi_T = pi_times(T);
   c.compute();
 }
@@ -114,15 +118,15 @@ void change_period(Coefficients& c, float T) {
 
 template <unsigned channels>
 void KV_Peaking_Tone_Base<channels>::set_frequency(float Hz) {
-  if (change(c.frequency, Hz)) c.compute();
+  recompute_on_change(c, c.frequency, Hz);
 }
 template <unsigned channels>
 void KV_Peaking_Tone_Base<channels>::set_gain(float dB) {
-  if (change(c.gain, dB)) c.compute();
+  recompute_on_change(c, c.gain, dB);
 }
 template <unsigned channels>
 void KV_Peaking_Tone_Base<channels>::set_q(float Q) {
-  if (change(c.Q, limited_peaking_q(Q))) c.compute();
+  recompute_on_change(c, c.Q, limited_peaking_q(Q));
 }
 template <unsigned channels>
 void KV_Peaking_Tone_Base<channels>::set_sample_period(float T) {
@@ -154,11 +158,11 @@ void KV_Zoelzer_Coefficients::compute() {
 
 template <unsigned channels>
 void KV_LowPass_Zoelzer_Base<channels>::set_frequency(float Hz) {
-  if (change(c.cutoff, Hz)) c.compute();
+  recompute_on_change(c, c.cutoff, Hz);
 }
 template <unsigned channels>
 void KV_LowPass_Zoelzer_Base<channels>::set_q(float Q) {
-  if (change(c.Q, limited_zoelzer_q(Q))) c.compute();
+  recompute_on_change(c, c.Q, limited_zoelzer_q(Q));
 }
 template <unsigned channels>
 void KV_LowPass_Zoelzer_Base<channels>::set_sample_period(float T) {
@@ -241,11 +245,11 @@ void KV_Second_Order_All_Pass_Coefficients::compute() {
 
 template <unsigned channels>
 void KV_Second_Order_All_Pass_Base<channels>::set_radius(float R) {
-  if (change(c.R, R)) c.compute();
+  recompute_on_change(c, c.R, R);
 }
 template <unsigned channels>
 void KV_Second_Order_All_Pass_Base<channels>::set_cos(float cos_theta) {
-  if (change(c.cos_theta, cos_theta)) c.compute();
+  recompute_on_change(c, c.cos_theta, cos_theta);
 }
 template <unsigned channels>
 void KV_Second_Order_All_Pass_Base<channels>::recompute_cos(float cos_theta) {

@@ -1,8 +1,8 @@
 #pragma once
 // The library's other plain filters, each as a Mono and a Stereo class over one
 // base that holds the coefficients, the setters and one history per channel.
-// Setters act only on a changed value; set_sample_period (or clear) is the
-// reset. The BiQuad is in lowpass_biquad.h.
+// Setters act only on a changed value, never on a NaN; set_sample_period (or
+// clear) is the reset. The BiQuad is in lowpass_biquad.h.
 
 #include "delay_lines.h"
 

@@ -24,6 +24,8 @@ class KV_Harmonic_Voice {
   template <class Line>
   auto sum_taps(const Line& line, float window, float minimum_delay);
 
+  float get_tone_factor() const { return tone_factor; }
+
  private:
   float tone_factor = 0.0f;
   bool sweep_down = false;
@@ -73,6 +75,10 @@ class KV_Harmonic_Generator_Effect_Base : public KV_Harmonic_Generator_Core<Pass
   void set_tone_factor(float t);                      // pitch factor minus 1; a new value restarts the sweep
   void set_window(float seconds);                     // sweep window, at least 1 ms
   void set_output_gain(float g) { output_gain = g; }  // 0 after construction: silent until set
+
+  float get_tone_factor() const { return voice.get_tone_factor(); }
+  float get_window() const { return this->window; }
+  float get_output_gain() const { return output_gain; }
 
   void reset() override;  // clears filters and line, restarts the sweep
 

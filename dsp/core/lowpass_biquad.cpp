@@ -3,13 +3,20 @@
 #include <cmath>
 #include <numbers>
 
+#include "change_test.h"
+
 KV_LowPass_BiQuad_Coefficients::KV_LowPass_BiQuad_Coefficients(float T) : period(T), cutoff(10000.0f), Q(0.5f) {
   compute();
 }
 
 void KV_LowPass_BiQuad_Coefficients::compute() {
-  const float w =
-      static_cast<float>(2.0 * std::numbers::pi * static_cast<double>(period) * static_cast<double>(cutoff));
+  // A cutoff at or above half the filter's rate puts the poles outside the unit
+  // circle (the sub-octave's 5000 Hz at a base rate below 5 kHz): a cutoff above
+  // 0.45 of the rate, NaN included, is taken as that, which leaves every cutoff
+  // the effects ask for at base rates from 5.6 kHz as it is.
+  constexpr double kHighestW = 2.0 * std::numbers::pi * 0.45;
+  const double w_asked = 2.0 * std::numbers::pi * static_cast<double>(period) * static_cast<double>(cutoff);
+  const float w = static_cast<float>(w_asked <= kHighestW ? w_asked : kHighestW);
   sin_w = sinf(w);
   cos_w = cosf(w);
   alpha = static_cast<float>(static_cast<double>(sin_w) / (static_cast<double>(Q) * 2.0));
@@ -28,7 +35,7 @@ void KV_LowPass_BiQuad_Coefficients::compute() {
 }
 
 void KV_LowPass_BiQuad_Coefficients::set_cutoff(float Hz) {
-  if (Hz == cutoff) return;
+  if (kv_same_or_nan(Hz, cutoff)) return;
   cutoff = Hz;
   compute();
 }
@@ -36,7 +43,7 @@ void KV_LowPass_BiQuad_Coefficients::set_cutoff(float Hz) {
 // Q below 0.0001 (or not a number) would make alpha infinite.
 void KV_LowPass_BiQuad_Coefficients::set_q(float new_q) {
   const float q = static_cast<double>(new_q) >= 0.0001 ? new_q : 0.0001f;
-  if (q == Q) return;
+  if (kv_same_or_nan(q, Q)) return;
   Q = q;
   alpha = static_cast<float>(static_cast<double>(sin_w) / (static_cast<double>(q) * 2.0));
   a0 = alpha + 1.0f;
@@ -50,7 +57,7 @@ void KV_LowPass_BiQuad_Coefficients::set_q(float new_q) {
 }
 
 void KV_LowPass_BiQuad_Coefficients::set_period(float T) {
-  if (T == period) return;
+  if (kv_same_or_nan(T, period)) return;
   period = T;
   compute();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Second-order low-pass in direct form I with the Audio EQ Cookbook's
 // coefficients. It is the anti-imaging and anti-aliasing filter of every
-// oversampled core. Setters act only on a changed value and never clear the
-// history; set_sample_period is the filter's reset.
+// oversampled core. Setters act only on a changed value (never on a NaN) and
+// never clear the history; set_sample_period is the filter's reset.
 
 // Coefficients shared by the Mono and Stereo filters, in the order they are kept.
 struct KV_LowPass_BiQuad_Coefficients {
@@ -10,7 +10,7 @@ struct KV_LowPass_BiQuad_Coefficients {
   void compute();  // every coefficient from period, cutoff and Q
 
   // Each recomputes only on a changed value.
-  void set_cutoff(float Hz);  // below half the filter's rate
+  void set_cutoff(float Hz);  // taken as at most 0.45 of the filter's rate
   void set_q(float Q);        // floored at 0.0001
   void set_period(float T);
 
@@ -44,7 +44,7 @@ class KV_LowPass_BiQuad_Base {
   explicit KV_LowPass_BiQuad_Base(float T) : c(T) {}
   virtual ~KV_LowPass_BiQuad_Base() = default;
 
-  void set_frequency(float Hz) { c.set_cutoff(Hz); }  // cutoff in Hz, below half the filter's rate
+  void set_frequency(float Hz) { c.set_cutoff(Hz); }  // cutoff in Hz, taken as at most 0.45 of the rate
   void set_q(float Q) { c.set_q(Q); }                 // floored at 0.0001
   void set_sample_period(float T);                    // recomputes on a new T, always clears the history
 

@@ -17,6 +17,11 @@ class KV_Modulated_Delay_Base : public Pass {
 
   void reset() override;  // restarts the sweep and empties the line
 
+  float get_rate() const { return static_cast<float>(lfo.get_frequency()); }
+  float get_phase() const { return static_cast<float>(lfo.get_phase()); }
+  float get_depth() const { return depth; }
+  float get_delay() const { return delay; }
+
  protected:
   KV_Modulated_Delay_Base(float sample_period, float line_seconds);
 

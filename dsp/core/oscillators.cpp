@@ -55,12 +55,6 @@ void KV_Ramp_LFO::restart() {
   p = phase;
 }
 
-float KV_Ramp_LFO::crossfade_window(float x) const {
-  const double v = (1.0 - x) * x;
-  const double w = (32.0 * v + 8.0) * (v * v);
-  return static_cast<float>(w);
-}
-
 void KV_Sine_Recurrence::start(double w, double phi) {
   two_cos_w = 2.0 * std::cos(w);
   y1 = std::sin(phi - w);

@@ -96,7 +96,11 @@ class KV_Ramp_LFO final : public KV_Restarting_Oscillator {
     return static_cast<float>(value);
   }
   // Bell-shaped weight over x in 0 ... 1: 0 at both ends, 1 at x = 0.5.
-  float crossfade_window(float x) const;
+  float crossfade_window(float x) const {
+    const double v = (1.0 - x) * x;
+    const double w = (32.0 * v + 8.0) * (v * v);
+    return static_cast<float>(w);
+  }
 
  private:
   void restart() override;

@@ -14,6 +14,7 @@ template <class Pass, class Filter>
 class KV_Ring_Modulator_Effect_Base : public Pass {
  public:
   void set_frequency(float Hz);  // carrier; a new value restarts it at phase 0
+  float get_frequency() const { return static_cast<float>(carrier.get_frequency()); }
 
   void update_for_sample_period() override;  // filters follow the new rate
   void reset() override;                     // clears the filters, restarts the carrier

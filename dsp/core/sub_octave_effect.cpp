@@ -19,16 +19,6 @@ unsigned grain_frames(float oversampled_rate) {
   return static_cast<unsigned>(std::min(n, kMaxFrames));
 }
 
-// Fresh zeroed buffers and the window for grains of N frames.
-void allocate(std::vector<float>* buffers, unsigned count, std::vector<float>& window, unsigned N) {
-  for (unsigned b = 0; b < count; ++b) {
-    buffers[b] = std::vector<float>();
-    buffers[b].assign(2 * static_cast<std::size_t>(N), 0.0f);
-  }
-  window = std::vector<float>(2 * static_cast<std::size_t>(N));
-  vDSP_hann_window(window.data(), window.size(), vDSP_HANN_NORM);
-}
-
 void filter_pair(KV_LowPass_BiQuad_Mono& f, float* const* io, unsigned i, float* u0, float* u1) {
   f.process_sample(&u0[0], io[0][i]);
   f.process_sample(&u1[0], 0.0f);
@@ -45,7 +35,7 @@ void filter_pair(KV_LowPass_BiQuad_Stereo& f, float* const* io, unsigned i, floa
 // taken in chunks of at most that length, and the output does not depend on
 // the host's slice size.
 template <unsigned C, class Filter>
-void run_grains(KV_Sub_Octave_Grains& grains, Filter& filter, std::vector<float>* buffers, const float* window,
+void run_grains(KV_Sub_Octave_Grains& grains, Filter& filter, KV_Zeroed_Store* buffers, const float* window,
                 float* const* io, unsigned n) {
   const unsigned chunk = grains.chunk_length();
   for (unsigned start = 0; start < n;) {
@@ -94,29 +84,53 @@ void KV_Sub_Octave_Grains::restart() {
 }
 
 template <class Pass, class Filter, unsigned channels>
+KV_Sub_Octave_Effect_Base<Pass, Filter, channels>::Grain_Stores::Grain_Stores(unsigned N)
+    : window(2 * static_cast<std::size_t>(N)) {
+  for (auto& b : buffers) b = KV_Zeroed_Store(2 * static_cast<std::size_t>(N));
+  vDSP_hann_window(window.data(), window.size(), vDSP_HANN_NORM);
+}
+
+template <class Pass, class Filter, unsigned channels>
 KV_Sub_Octave_Effect_Base<Pass, Filter, channels>::KV_Sub_Octave_Effect_Base(float T)
-    : Pass(T), grains(this->oversampled_rate), upsampling_filter(this->oversampled_period) {
-  allocate(buffers, 4 * channels, window, grains.grain_length);
+    : Pass(T),
+      grains(this->oversampled_rate),
+      stores(grains.grain_length),
+      upsampling_filter(this->oversampled_period) {
   upsampling_filter.set_frequency(kFilterHz);
   upsampling_filter.set_q(kFilterQ);
 }
 
 template <class Pass, class Filter, unsigned channels>
 void KV_Sub_Octave_Effect_Base<Pass, Filter, channels>::process(float* const* io, unsigned n) {
-  run_grains<channels>(grains, upsampling_filter, buffers, window.data(), io, n);
+  written = written || n > 0;
+  run_grains<channels>(grains, upsampling_filter, stores.buffers, stores.window.data(), io, n);
 }
 
 template <class Pass, class Filter, unsigned channels>
-void KV_Sub_Octave_Effect_Base<Pass, Filter, channels>::update_for_sample_period() {
-  grains.set_length(this->oversampled_rate);
-  allocate(buffers, 4 * channels, window, grains.grain_length);
+void KV_Sub_Octave_Effect_Base<Pass, Filter, channels>::update_for_sample_period() {}
+
+// Grains of 100 ms at the rate in use. A resize allocates before anything
+// changes, so a std::bad_alloc leaves the effect as it was, and the next reset
+// tries again.
+template <class Pass, class Filter, unsigned channels>
+void KV_Sub_Octave_Effect_Base<Pass, Filter, channels>::follow_the_rate() {
+  KV_Sub_Octave_Grains resized = grains;
+  resized.set_length(this->oversampled_rate);
+  if (resized.grain_length == grains.grain_length) return;
+  stores = Grain_Stores(resized.grain_length);
+  grains = resized;
+  written = false;  // fresh stores are zero
 }
 
 template <class Pass, class Filter, unsigned channels>
 void KV_Sub_Octave_Effect_Base<Pass, Filter, channels>::reset() {
+  follow_the_rate();
   upsampling_filter.set_sample_period(this->oversampled_period * 0.5f);  // the grains' doubled rate
   grains.restart();
-  for (auto& b : buffers) std::fill(b.begin(), b.end(), 0.0f);
+  // Buffers that no block has written since they were zeroed are zero still.
+  if (written)
+    for (auto& b : stores.buffers) b.zero(0, b.size());
+  written = false;
 }
 
 template class KV_Sub_Octave_Effect_Base<KV_Pass_Effect_Mono, KV_LowPass_BiQuad_Mono, 1>;

@@ -10,6 +10,7 @@
 
 #include "lowpass_biquad.h"
 #include "pass_effect.h"
+#include "zeroed_store.h"
 
 // Writer and reader positions of the four grain streams A, B, C and D.
 struct KV_Sub_Octave_Grains {
@@ -66,8 +67,10 @@ class KV_Sub_Octave_Effect_Base : public Pass {
   KV_Sub_Octave_Effect_Base(const KV_Sub_Octave_Effect_Base&) = delete;
   KV_Sub_Octave_Effect_Base& operator=(const KV_Sub_Octave_Effect_Base&) = delete;
 
-  void update_for_sample_period() override;  // resizes grains and window (allocates)
-  void reset() override;                     // restarts all grains with empty buffers
+  void update_for_sample_period() override;  // nothing: the reset that follows resizes
+  // Resizes grains and window to a changed rate (may throw std::bad_alloc,
+  // changing nothing), then restarts all grains with empty buffers.
+  void reset() override;
 
   unsigned get_grain_length() const { return grains.grain_length; }
 
@@ -77,10 +80,20 @@ class KV_Sub_Octave_Effect_Base : public Pass {
   void process(float* const* io, unsigned n);
 
  private:
+  void follow_the_rate();
+
+  // The grain buffers, A (left, right), B, C, D, of 2N floats each, and the
+  // Hann window of 2N points.
+  struct Grain_Stores {
+    explicit Grain_Stores(unsigned N);
+    KV_Zeroed_Store buffers[4 * channels];
+    std::vector<float> window;
+  };
+
   KV_Sub_Octave_Grains grains;
-  std::vector<float> buffers[4 * channels];  // A (left, right), B, C, D: 2N each
+  Grain_Stores stores;
+  bool written = false;  // a block wrote the buffers since they were last zeroed
   Filter upsampling_filter;
-  std::vector<float> window;  // Hann, 2N points
 };
 
 class KV_Sub_Octave_Effect_Mono : public KV_Sub_Octave_Effect_Base<KV_Pass_Effect_Mono, KV_LowPass_BiQuad_Mono, 1> {

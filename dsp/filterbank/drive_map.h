@@ -2,7 +2,7 @@
 // Turns a slot's drive into the soft clipper's parameters: a rising drive
 // steepens the small-signal slope (2/3 to 2) and lowers the ceiling (2/3 to 1/15).
 
-#include "ladder_stage.h"
+#include "core/change_test.h"
 
 class KV_Drive_Map {
  public:
@@ -14,7 +14,7 @@ class KV_Drive_Map {
   bool set(float v) {
     float d = static_cast<double>(v) >= 0.0001 ? v : 0.0001f;
     if (d > 1.0f) d = 1.0f;
-    if (kv_unchanged(d, drive)) return false;
+    if (kv_same_or_nan(d, drive)) return false;
     drive = d;
     map();
     return true;

@@ -1,5 +1,7 @@
 #include "formant_effect.h"
 
+#include "core/change_test.h"
+
 template <class Pass, class Ladder>
 KV_Formant_Effect_Base<Pass, Ladder>::KV_Formant_Effect_Base(float T, Ladders built)
     : Pass(T), ladders(std::move(built)) {
@@ -24,7 +26,7 @@ void KV_Formant_Effect_Base<Pass, Ladder>::set_vowel(unsigned index) {
 
 template <class Pass, class Ladder>
 void KV_Formant_Effect_Base<Pass, Ladder>::set_resonance(float r) {
-  if (kv_unchanged(r, resonance)) return;
+  if (kv_same_or_nan(r, resonance)) return;
   resonance = r;
   for (auto& ladder : ladders) ladder->set_resonance(r);
 }

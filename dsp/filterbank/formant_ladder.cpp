@@ -19,7 +19,7 @@ constexpr unsigned skew = 4;
 
 template <class Formant_Pass, unsigned Channels>
 template <KV_Formant_Tap tap, unsigned N>
-void KV_Formant_Ladder_Base<Formant_Pass, Channels>::run_with_best(float* const* io, unsigned n) {
+void KV_Formant_Ladder_Base<Formant_Pass, Channels>::run(float* const* io, unsigned n) {
 #if KV_HAS_AVX2_PATH
   if (instruction_set == KV_Instruction_Set::avx2) return run_avx2<tap, N>(io, n);
 #endif
@@ -56,11 +56,11 @@ template <unsigned C, KV_Formant_Tap tap, unsigned N>
   lanes.store(&this->stages[first], N);
 }
 
-#define KV_FORMANT_RUNS(BASE, TAP)                                                    \
-  template void BASE::run_with_best<KV_Formant_Tap::TAP, 1>(float* const*, unsigned); \
-  template void BASE::run_with_best<KV_Formant_Tap::TAP, 2>(float* const*, unsigned); \
-  template void BASE::run_with_best<KV_Formant_Tap::TAP, 3>(float* const*, unsigned); \
-  template void BASE::run_with_best<KV_Formant_Tap::TAP, 4>(float* const*, unsigned)
+#define KV_FORMANT_RUNS(BASE, TAP)                                          \
+  template void BASE::run<KV_Formant_Tap::TAP, 1>(float* const*, unsigned); \
+  template void BASE::run<KV_Formant_Tap::TAP, 2>(float* const*, unsigned); \
+  template void BASE::run<KV_Formant_Tap::TAP, 3>(float* const*, unsigned); \
+  template void BASE::run<KV_Formant_Tap::TAP, 4>(float* const*, unsigned)
 
 KV_FORMANT_RUNS(KV_Formant_Ladder_Base_Mono, band_pass);
 KV_FORMANT_RUNS(KV_Formant_Ladder_Base_Mono, low_pass);

@@ -38,25 +38,13 @@ class KV_Formant_Ladder_Base
  protected:
   using Core::Core;
 
-  template <KV_Formant_Tap tap, unsigned N>
-  void run(float* io, unsigned n) {
-    float* const channels[] = {io};
-    run_with_best<tap, N>(channels, n);
-  }
-
-  template <KV_Formant_Tap tap, unsigned N>
-  void run(float* left, float* right, unsigned n) {
-    float* const channels[] = {left, right};
-    run_with_best<tap, N>(channels, n);
-  }
-
- private:
   // Runs n samples in place on the channels io[0] to io[Channels - 1] with the
   // chosen instructions. Defined, for every tap and stage count, in
   // formant_ladder.cpp.
   template <KV_Formant_Tap tap, unsigned N>
-  void run_with_best(float* const* io, unsigned n);
+  void run(float* const* io, unsigned n);
 
+ private:
 #if KV_HAS_AVX2_PATH
   template <KV_Formant_Tap tap, unsigned N>
   void run_avx2(float* const* io, unsigned n);

@@ -2,7 +2,7 @@
 // A formant ladder's stages packed for its block loop: lane Channels j + c of
 // every vector holds stage j of channel c, and one vector per band holds each
 // of its low-pass, band-pass and high-pass values. Run skewed, the stages of a
-// step do not wait on one another (see KV_Ladder_Oversampler::run_lanes), so
+// step do not wait on one another (see kv_run_ladder_lanes), so
 // one vector operation updates the same band of every stage of every channel.
 // Lane by lane the arithmetic is the scalar stage's, to the bit.
 //

@@ -2,6 +2,7 @@
 
 #include <numbers>
 
+#include "core/change_test.h"
 #include "ladder_stage.h"
 
 namespace {
@@ -15,13 +16,13 @@ float cutoff_scale_for(float oversampled_period) {
 KV_Ladder_Coefficients::KV_Ladder_Coefficients(float oversampled_period) { set_oversampled_period(oversampled_period); }
 
 void KV_Ladder_Coefficients::set_resonance(float r) {
-  if (kv_unchanged(r, resonance)) return;
+  if (kv_same_or_nan(r, resonance)) return;
   resonance = r;
   damping = kv_stage_one_damping(r);
 }
 
 void KV_Ladder_Coefficients::set_cutoff(float hz) {
-  if (kv_unchanged(hz, cutoff)) return;
+  if (kv_same_or_nan(hz, cutoff)) return;
   cutoff = hz;
   frequency_coefficient = kv_sine_coefficient(hz, cutoff_scale);
 }
@@ -36,7 +37,7 @@ KV_Formant_Coefficients::KV_Formant_Coefficients(float oversampled_period) {
 }
 
 void KV_Formant_Coefficients::set_resonance(float r) {
-  if (kv_unchanged(r, resonance)) return;
+  if (kv_same_or_nan(r, resonance)) return;
   resonance = r;
   damping = kv_stage_one_damping(r);
 }

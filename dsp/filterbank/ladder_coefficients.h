@@ -20,7 +20,7 @@ struct KV_Ladder_Coefficients {
   float resonance = 0.5f;
   float damping = 0.4f;  // stage 1: (1 - resonance) * 0.8; later stages 1
   float cutoff = 1000.0f;
-  float frequency_coefficient;  // 2 sin(cutoff * cutoff_scale), at most 1.2
+  float frequency_coefficient;  // 2 |sin(cutoff * cutoff_scale)|, at most 1.2
   KV_Soft_Clipper clipper;
 };
 

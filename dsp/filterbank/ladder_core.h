@@ -8,10 +8,13 @@
 #include <array>
 
 #include "ladder_oversampler.h"
+#include "ladder_scalar_scheduler.h"
+#include "ladder_vector_scheduler.h"
 
 template <class Pass, unsigned Channels, class Coefficients, class Stage>
 class KV_Ladder_Core : public Pass {
  public:
+  static constexpr unsigned channels = Channels;
   static constexpr unsigned max_stages = 4;
 
   // Keeps the parameters; a changed period recomputes every coefficient.
@@ -36,30 +39,23 @@ class KV_Ladder_Core : public Pass {
   // T: the owner's sample period; the stages run at T / 2.
   explicit KV_Ladder_Core(float T) : Pass(T), c(init_period(T)), oversampler(this->oversampled_period, this->rate) {}
 
-  // Runs n samples in place through N stages; step(s, w, stages) runs stage s
-  // of one channel on its input w and returns its tap. The state is worked on
-  // in a local copy, which the caller's buffer cannot alias, so that it can
-  // stay in registers across the block.
+  // Runs n samples of each channel in place on io[0] to io[Channels - 1]
+  // through N stages; step(s, w, stages) runs stage s of one channel on its
+  // input w and returns its tap. The state is worked on in a local copy, which
+  // the caller's buffers cannot alias, so that it can stay in registers across
+  // the block.
   template <unsigned N, class Step>
-  [[gnu::flatten]] void run_chain(float* io, unsigned n, Step&& step) {
-    Stages st = stages[0];
-    oversampler.template run<N>(io, n, [&](unsigned s, float w) { return step(s, w, st); });
-    stages[0] = st;
-  }
-
-  template <unsigned N, class Step>
-  [[gnu::flatten]] void run_chain(float* left, float* right, unsigned n, Step&& step) {
+  [[gnu::flatten]] void run_chain(float* const* io, unsigned n, Step&& step) {
     std::array<Stages, Channels> st = stages;
-    oversampler.template run<N>(left, right, n, [&](unsigned s, unsigned ch, float w) { return step(s, w, st[ch]); });
+    kv_run_scalar_ladder<N>(oversampler, io, n, [&](unsigned s, unsigned ch, float w) { return step(s, w, st[ch]); });
     stages = st;
   }
 
   // Runs n samples in place through N packed stages of the channels first to
-  // first + Lanes::channels - 1, on io[0] and up; see
-  // KV_Ladder_Oversampler::run_lanes.
+  // first + Lanes::channels - 1, on io[0] and up; see kv_run_ladder_lanes.
   template <unsigned N, unsigned skew, class Lanes>
   [[gnu::always_inline]] void run_lanes(float* const* io, unsigned n, Lanes& lanes, unsigned first) {
-    oversampler.template run_lanes<N, skew>(io, n, lanes, first);
+    kv_run_ladder_lanes<N, skew>(oversampler, io, n, lanes, first);
   }
 
   Coefficients c;

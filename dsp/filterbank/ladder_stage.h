@@ -5,10 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-// A setter's value counts as new only when it is less or greater than the
-// stored one, so an equal value and a NaN both leave everything as it is.
-inline bool kv_unchanged(float value, float stored) { return !(value < stored) && !(value > stored); }
-
 // Stage 1's damping; resonance 1 leaves it undamped.
 inline float kv_stage_one_damping(float resonance) {
   return static_cast<float>((1.0 - static_cast<double>(resonance)) * 0.8);
@@ -18,9 +14,15 @@ inline float kv_stage_one_damping(float resonance) {
 // base Nyquist frequency at low sample rates would pass it.
 inline float kv_cap_frequency_coefficient(float f) { return std::min(f, 1.2f); }
 
-// f = 2 sin(pi F T'), T' the period at which the stage runs; cutoff_scale = pi T'.
+// f = 2 |sin(pi F T')|, T' the period at which the stage runs; cutoff_scale =
+// pi T'. For cutoffs below twice the base rate the sine is positive and this is
+// 2 sin(pi F T') to the bit. Beyond (within 0 to 16 kHz only at base rates of
+// 8 kHz and below) the sine turns negative, and a negative f makes a damped
+// stage grow (the product of its poles, 1 - f d, passes 1); its size folds the
+// cutoff about the doubled rate instead, as a frequency sampled at that rate
+// aliases.
 inline float kv_sine_coefficient(float hz, float cutoff_scale) {
-  return kv_cap_frequency_coefficient(2.0f * std::sin(hz * cutoff_scale));
+  return kv_cap_frequency_coefficient(std::fabs(2.0f * std::sin(hz * cutoff_scale)));
 }
 
 // Low-pass, band-pass and high-pass values of one state-variable stage.

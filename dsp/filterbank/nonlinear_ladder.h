@@ -27,17 +27,11 @@ class KV_Nonlinear_Ladder_Base : public KV_Ladder_Core<Filter_Pass, Channels, KV
  protected:
   using Core::Core;
 
+  // Runs n samples in place on the channels io[0] to io[Channels - 1].
   template <KV_Ladder_Tap tap, unsigned N>
-  void run(float* io, unsigned n) {
+  void run(float* const* io, unsigned n) {
     const KV_Ladder_Coefficients k = this->c;  // a local copy, which io cannot alias
     this->template run_chain<N>(io, n, [&k](unsigned s, float v, auto& st) { return run_stage<tap>(s, v, st, k); });
-  }
-
-  template <KV_Ladder_Tap tap, unsigned N>
-  void run(float* left, float* right, unsigned n) {
-    const KV_Ladder_Coefficients k = this->c;
-    this->template run_chain<N>(left, right, n,
-                                [&k](unsigned s, float v, auto& st) { return run_stage<tap>(s, v, st, k); });
   }
 
  private:

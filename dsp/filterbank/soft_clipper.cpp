@@ -1,6 +1,6 @@
 #include "soft_clipper.h"
 
-#include "ladder_stage.h"
+#include "core/change_test.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ void KV_Soft_Clipper::set(float shape, float knee, float gain) {
   const float new_g = at_least_a_ten_thousandth(gain);
   float new_K = at_least_a_ten_thousandth(knee);
   if (new_K > 1.0f) new_K = 1.0f;
-  if (kv_unchanged(shape, s) && kv_unchanged(new_g, g) && kv_unchanged(new_K, K)) return;
+  if (kv_same_or_nan(shape, s) && kv_same_or_nan(new_g, g) && kv_same_or_nan(new_K, K)) return;
   s = shape;
   K = new_K;
   g = new_g;

@@ -235,3 +235,15 @@ TEST(Drawing, StringsDrawCentredInTheirRectangle) {
   });
   EXPECT_TRUE(near(after->pixelAt(5, 5), 255, 0, 0, 255));
 }
+
+TEST(Fonts, TheFacesFontconfigFindsAreTheDejaVuOnesTheirNamesPromise) {
+  auto width = [](std::shared_ptr<NSFont> font, const char* text) {
+    NSDictionary attributes({{NSFontAttributeName, std::move(font)}});
+    return NSString(text).sizeWithAttributes(&attributes).width;
+  };
+  auto mono = NSFont::fontWithName("Monaco", 12);
+  ASSERT_TRUE(mono);
+  EXPECT_DOUBLE_EQ(width(mono, "iiii"), width(mono, "WWWW"));  // a fixed pitch
+  EXPECT_LT(width(NSFont::systemFontOfSize(12), "iiii"), width(NSFont::systemFontOfSize(12), "WWWW"));
+  EXPECT_GT(width(NSFont::boldSystemFontOfSize(12), "WWWW"), width(NSFont::systemFontOfSize(12), "WWWW"));
+}

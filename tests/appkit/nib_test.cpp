@@ -265,3 +265,43 @@ TEST(FullScreenWindow, KeysReachTheWindowAndCloseItMouseClicksChangeNothing) {
   EXPECT_FALSE(qc->loadCompositionFromFile("/nonexistent.qtz"));
   EXPECT_FALSE(qc->startRendering());
 }
+
+namespace {
+struct Knob : NSControl {
+  using NSControl::NSControl;
+  double sweep = 0;
+  std::string caption;
+};
+}  // namespace
+
+TEST_F(NibFixture, ABundleClassBringsItsOwnPropertiesAndInheritsItsSuperclasses) {
+  bundle->classRegistry()
+      .add<Knob>("Knob", "NSControl")
+      .property("sweep", [](Knob& knob, const NSNibProperties& p) { knob.sweep = p.number("sweep"); })
+      .property("caption", [](Knob& knob, const NSNibProperties& p) { knob.caption = p.string("caption"); });
+  auto file = [](const std::string& knob) {
+    return R"({ "format": "kv-interface", "version": 1, "objects": [ { "class": "Knob", "frame": [1, 2, 30, 40], )" +
+           knob + " } ] }";
+  };
+  std::vector<std::shared_ptr<NSObject>> objects;
+  ASSERT_TRUE(NSNib::instantiate(file(R"("sweep": 270, "caption": "Drive", "hidden": true, "enabled": false)"), *bundle,
+                                 nullptr, &objects))
+      << NSNib::lastError();
+  auto* knob = dynamic_cast<Knob*>(objects.at(0).get());
+  ASSERT_TRUE(knob);
+  EXPECT_EQ(knob->sweep, 270);
+  EXPECT_EQ(knob->caption, "Drive");
+  EXPECT_TRUE(knob->isHidden());
+  EXPECT_FALSE(knob->isEnabled());
+  EXPECT_EQ(knob->frame(), NSMakeRect(1, 2, 30, 40));
+
+  const std::pair<const char*, const char*> refused[] = {
+      {R"("sweep": "wide")", "\"sweep\" is not a number"},
+      {R"("caption": 3)", "\"caption\" is not a string"},
+      {R"("items": ["a"])", "unknown property \"items\""},  // a pop-up button's, not a knob's
+  };
+  for (const auto& [properties, reason] : refused) {
+    EXPECT_FALSE(NSNib::instantiate(file(properties), *bundle, nullptr, nullptr)) << properties;
+    EXPECT_EQ(NSNib::lastError(), reason);
+  }
+}

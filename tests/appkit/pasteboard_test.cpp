@@ -121,3 +121,38 @@ TEST_F(PasteboardFixture, AChangeThatCannotBeStoredIsNotCounted) {
   NSData data(std::vector<uint8_t>{1});
   EXPECT_FALSE(board->setData(&data, kType));
 }
+
+TEST_F(PasteboardFixture, ProcessesWritingAtOnceLoseNoItem) {
+  constexpr int kWriters = 6;
+  constexpr int kRounds = 40;
+  std::vector<std::string> types;
+  for (int i = 0; i < kWriters; ++i) types.push_back("type " + std::to_string(i));
+  auto board = NSPasteboard::pasteboardWithName(kName);
+  ASSERT_TRUE(board);
+  ASSERT_GT(board->declareTypes(types, nullptr), 0);
+  std::vector<pid_t> writers;
+  for (int i = 0; i < kWriters; ++i) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      auto own = NSPasteboard::pasteboardWithName(kName);
+      bool ok = own != nullptr;
+      for (int round = 0; ok && round < kRounds; ++round) {
+        uint8_t byte = static_cast<uint8_t>(round);
+        ok = own->setData(NSData::dataWithBytes(&byte, 1).get(), types[static_cast<size_t>(i)]);
+      }
+      _exit(ok ? 0 : 1);
+    }
+    writers.push_back(child);
+  }
+  for (pid_t child : writers) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  for (const auto& type : types) {
+    auto data = board->dataForType(type);
+    ASSERT_TRUE(data) << type;
+    EXPECT_EQ(data->vector(), std::vector<uint8_t>{kRounds - 1}) << type;
+  }
+}

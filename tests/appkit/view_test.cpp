@@ -180,3 +180,34 @@ TEST(ViewDrawing, CachingDisplayRendersTheSubtreeWithoutAWindow) {
   window->display();
   EXPECT_EQ(window->backingImage()->pixelsWide(), 1);
 }
+
+TEST(ViewDrawing, AFractionalDirtyRectangleRepaintsItsEdgePixelsWhole) {
+  auto window = makeWindow(40, 40);
+  auto view = std::make_shared<RecordingView>(NSMakeRect(0, 0, 40, 40));
+  view->fill = NSColor::redColor();
+  window->contentView()->addSubview(view);
+  window->displayIfNeeded();
+  view->setNeedsDisplayInRect(NSMakeRect(10.25, 10.5, 5.5, 5.25));
+  window->displayIfNeeded();
+  auto pixels = window->backingImage();
+  for (int at : {10, 15}) {
+    EXPECT_EQ(pixels->pixelAtPoint(at, 12), (NSBitmapImageRep::Pixel{255, 0, 0, 255})) << "x " << at;
+    EXPECT_EQ(pixels->pixelAtPoint(12, at), (NSBitmapImageRep::Pixel{255, 0, 0, 255})) << "y " << at;
+  }
+}
+
+TEST(ViewTree, ObjectsOutsideASharedPointerAreNeverHeldAsIfOwned) {
+  NSView onStack(NSMakeRect(0, 0, 10, 10));
+  EXPECT_EQ(NSRetain(&onStack), nullptr);
+  auto parent = std::make_shared<NSView>(NSMakeRect(0, 0, 20, 20));
+  parent->addSubview(&onStack);
+  EXPECT_TRUE(parent->subviews().empty());
+  NSControl control(NSMakeRect(0, 0, 10, 10));
+  NSObject target;
+  control.setTarget(&target);
+  EXPECT_EQ(control.target(), nullptr);
+  auto held = std::make_shared<NSView>();
+  auto retained = NSRetain(held.get());
+  EXPECT_EQ(retained.get(), held.get());
+  EXPECT_EQ(held.use_count(), 2);
+}

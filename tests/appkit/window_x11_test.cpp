@@ -110,6 +110,46 @@ unsigned long pixelOf(Display* d, Window w, int x, int y) {
 
 unsigned long pixelOnScreen(Display* d, int x, int y) { return pixelOf(d, DefaultRootWindow(d), x, y); }
 
+// The menu window (120 x 3 rows of 18) once it is drawn down to its grey
+// bottom edge; 0 when it does not come. The waits are long (10 s each) so
+// that a loaded machine cannot fail a test; they end as soon as it is there.
+Window drawnMenu(Display* d) {
+  for (int i = 0; i < 5000; ++i, usleep(2000)) {
+    if (Window menu = findWindow(d, 120, 54)) {
+      for (int j = 0; j < 5000; ++j, usleep(2000)) {
+        unsigned long blue = pixelOf(d, menu, 60, 53) & 0xff;
+        if (blue > 0x60 && blue < 0xa0) return menu;
+      }
+      return 0;
+    }
+  }
+  return 0;
+}
+
+void sendPointer(Display* d, Window target, int type, int x, int y) {
+  XEvent event{};
+  event.xany.type = type;
+  event.xany.window = target;
+  if (type == MotionNotify) {
+    event.xmotion.x = x;
+    event.xmotion.y = y;
+    event.xmotion.same_screen = True;
+  } else {
+    event.xbutton.button = Button1;
+    event.xbutton.x = x;
+    event.xbutton.y = y;
+    event.xbutton.same_screen = True;
+  }
+  long mask = type == MotionNotify ? PointerMotionMask : type == ButtonPress ? ButtonPressMask : ButtonReleaseMask;
+  XSendEvent(d, target, False, mask, &event);
+}
+
+struct ClickCountView : NSView {
+  using NSView::NSView;
+  std::vector<NSInteger> clicks;
+  void mouseDown(NSEvent* event) override { clicks.push_back(event->clickCount()); }
+};
+
 // The application on a display of its own, with a borderless window (so that
 // it sits exactly where it was asked to: there is no window manager here).
 struct X11Window : ::testing::Test {
@@ -176,27 +216,16 @@ TEST_F(X11Window, PopUpMenusRunModallyInTheirOwnWindow) {
   window->contentView()->addSubview(popUp);
   window->makeKeyAndOrderFront(nullptr);
 
-  // Another client plays the user: it waits for the menu (120 x 3 rows of 18)
-  // to be drawn down to its grey bottom edge, and clicks its third row. The
-  // waits are long (10 s each) so that a loaded machine cannot fail the test;
-  // they end as soon as the menu is there.
+  // Another client plays the user: it waits for the menu and clicks its third row.
   pid_t user = fork();
   ASSERT_GE(user, 0);
   if (user == 0) {
     Display* d = XOpenDisplay(server.display.c_str());
-    for (int i = 0; d && i < 5000; ++i, usleep(2000)) {
-      if (Window menu = findWindow(d, 120, 54)) {
-        bool drawn = false;
-        for (int j = 0; j < 5000 && !drawn; ++j, usleep(2000)) {
-          unsigned long blue = pixelOf(d, menu, 60, 53) & 0xff;
-          drawn = blue > 0x60 && blue < 0xa0;
-        }
-        click(d, menu, 40, 2 * 18 + 9);
-        XCloseDisplay(d);
-        _exit(drawn ? 0 : 2);
-      }
-    }
-    _exit(1);
+    Window menu = d ? drawnMenu(d) : 0;
+    if (!menu) _exit(1);
+    click(d, menu, 40, 2 * 18 + 9);
+    XCloseDisplay(d);
+    _exit(0);
   }
   alarm(30);  // a menu that never closes fails the test instead of hanging it
   popUp->cell()->performClickWithFrame(popUp->frame(), window->contentView().get());
@@ -214,4 +243,79 @@ TEST_F(X11Window, AWindowMayOutliveTheDisplayItWasShownOn) {
   window->display();
   window->close();
   window.reset();
+}
+
+TEST_F(X11Window, ASecondPressFarFromTheFirstIsANewClickWhereverThePointerMovedBetween) {
+  Display* probe = XOpenDisplay(server.display.c_str());
+  ASSERT_TRUE(probe);
+  auto view = std::make_shared<ClickCountView>(NSMakeRect(0, 0, 200, 100));
+  window->setContentView(view);
+  window->makeKeyAndOrderFront(nullptr);
+  Window target = 0;
+  for (int i = 0; i < 5000 && !target; ++i, usleep(2000)) target = findWindow(probe, 200, 100);
+  ASSERT_NE(target, 0u);
+  click(probe, target, 10, 50);
+  sendPointer(probe, target, MotionNotify, 150, 50);
+  click(probe, target, 150, 50);  // 140 px from the first press
+  click(probe, target, 151, 50);  // beside the second
+  XSync(probe, False);
+  for (int i = 0; i < 5000 && view->clicks.size() < 3; ++i, usleep(2000)) app->updateWindows();
+  EXPECT_EQ(view->clicks, (std::vector<NSInteger>{1, 1, 2}));
+  XCloseDisplay(probe);
+}
+
+TEST_F(X11Window, MenusOpenWhereTheWindowIsNowAndOtherWindowsKeepTheirEventsMeanwhile) {
+  Display* probe = XOpenDisplay(server.display.c_str());
+  ASSERT_TRUE(probe);
+  auto popUp = std::make_shared<NSPopUpButton>(NSMakeRect(10, 40, 120, 20));
+  popUp->addItemsWithTitles({"Lowpass", "Bandpass", "Highpass"});
+  auto pressed = std::make_shared<RecordingView>(NSMakeRect(150, 0, 50, 100));
+  window->contentView()->addSubview(popUp);
+  window->contentView()->addSubview(pressed);
+  window->makeKeyAndOrderFront(nullptr);
+  Window target = 0;
+  for (int i = 0; i < 5000 && !target; ++i, usleep(2000)) target = findWindow(probe, 200, 100);
+  ASSERT_NE(target, 0u);
+  XMoveWindow(probe, target, 300, 200);
+  XSync(probe, False);
+  send(*window, NSLeftMouseDown, {160, 50});  // the press that opens the menu
+
+  // The user: checks that the menu lies below the moved pop-up (its top-left
+  // at 300 + 10, 200 + 100 - 60), releases the opening click over the
+  // window, closes the window from the window manager, then picks a row.
+  pid_t user = fork();
+  ASSERT_GE(user, 0);
+  if (user == 0) {
+    Display* d = XOpenDisplay(server.display.c_str());
+    Window menu = d ? drawnMenu(d) : 0;
+    if (!menu) _exit(1);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, menu, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    Window main = findWindow(d, 200, 100);
+    sendPointer(d, main, ButtonRelease, 160, 50);
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = main;
+    close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    XSendEvent(d, main, False, NoEventMask, &close);
+    XSync(d, False);
+    usleep(100000);  // the menu has read them before the pick
+    click(d, menu, 40, 9);
+    XCloseDisplay(d);
+    _exit(x == 310 && y == 240 ? 0 : 3);
+  }
+  alarm(30);
+  popUp->cell()->performClickWithFrame(popUp->frame(), window->contentView().get());
+  alarm(0);
+  int status = 0;
+  waitpid(user, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the user saw " << WEXITSTATUS(status);
+  EXPECT_EQ(popUp->titleOfSelectedItem(), "Lowpass");
+  for (int i = 0; i < 5000 && window->isVisible(); ++i, usleep(2000)) app->updateWindows();
+  EXPECT_EQ(pressed->log, (std::vector<std::string>{"down", "up 10,49"}));
+  EXPECT_FALSE(window->isVisible());
+  XCloseDisplay(probe);
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "signal_helpers.h"
 
@@ -60,6 +61,72 @@ TEST_F(FractionalReads, SameRateEmptiesAndKeepsTheSize) {
   EXPECT_EQ(line.get_size(), 32u);
   EXPECT_EQ(line.get_store_length(), 64u);
   EXPECT_EQ(read(0.125f), 0.0f);
+}
+
+// Every read at 1 ... size - 1 samples before a write.
+std::vector<float> contents(const KV_Fractional_Delay_Line_Linear_Interpolation_Stereo& line, bool right) {
+  std::vector<float> out;
+  for (unsigned m = 1; m < line.get_size(); ++m) {
+    float l, r;
+    line.read(&l, &r, float(m) / line.get_rate());
+    out.push_back(right ? r : l);
+  }
+  return out;
+}
+
+TEST(FractionalDelayLine, EmptyingClearsWhatWasWrittenWhereverTheWritesStopped) {
+  // Writes that stop short of the end, that stop exactly at it, and that wrap.
+  for (unsigned writes : {0u, 1u, 7u, 16u, 23u, 40u}) {
+    KV_Fractional_Delay_Line_Linear_Interpolation_Stereo line(4.0f, 4.0f);  // 16 positions
+    for (unsigned i = 0; i < writes; ++i) line.write(float(i + 1), -float(i + 1));
+    line.set_sample_rate(4.0f);
+    const std::vector<float> silence(15, 0.0f);
+    EXPECT_EQ(contents(line, false), silence) << writes << " writes";
+    EXPECT_EQ(contents(line, true), silence) << writes << " writes";
+    // The first write after emptying sees silence before it: its difference is the sample itself.
+    line.write(2.0f, 3.0f);
+    float l, r;
+    line.read(&l, &r, 0.375f);  // 1.5 samples: halfway between the write and the silence before it
+    EXPECT_EQ(l, 1.0f) << writes << " writes";
+    EXPECT_EQ(r, 1.5f) << writes << " writes";
+  }
+}
+
+// Memory runs out for every store while it lives.
+class Failing_Store_Memory {
+ public:
+  Failing_Store_Memory() : previous(kv_replace_store_memory({&refuse, &release_nothing})) {}
+  ~Failing_Store_Memory() { kv_replace_store_memory(previous); }
+  Failing_Store_Memory(const Failing_Store_Memory&) = delete;
+  Failing_Store_Memory& operator=(const Failing_Store_Memory&) = delete;
+
+ private:
+  static void* refuse(std::size_t) { return nullptr; }
+  static void release_nothing(void*, std::size_t) {}  // nothing was handed out
+  KV_Store_Memory previous;
+};
+
+TEST(FractionalDelayLine, ARateChangeThatRunsOutOfMemoryLeavesTheLineAsItWas) {
+  KV_Fractional_Delay_Line_Linear_Interpolation_Stereo line(4.0f, 4.0f);
+  for (float x : {1.0f, 2.0f, 4.0f}) line.write(x, -x);
+  {
+    Failing_Store_Memory no_memory;
+    EXPECT_THROW(line.set_sample_rate(8.0f), std::bad_alloc);
+  }
+  EXPECT_EQ(line.get_rate(), 4.0f);
+  EXPECT_EQ(line.get_size(), 16u);
+  EXPECT_EQ(line.get_store_length(), 32u);
+  float l, r;
+  line.read(&l, &r, 0.75f);
+  EXPECT_EQ(l, 1.0f) << "what was written is still there";
+  EXPECT_EQ(r, -1.0f);
+  line.write(8.0f, -8.0f);
+  line.read(&l, &r, 0.25f);
+  EXPECT_EQ(l, 8.0f) << "and the line goes on";
+
+  line.set_sample_rate(8.0f);
+  EXPECT_EQ(line.get_size(), 32u) << "with memory the change goes through";
+  EXPECT_EQ(contents(line, false), std::vector<float>(31, 0.0f));
 }
 
 TEST(FractionalDelayLine, DegenerateLengthsStillHoldOneSampleOfDelay) {

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "core/lowpass_biquad.h"
 #include "signal_helpers.h"
 
 namespace {
@@ -161,6 +162,51 @@ TEST(SecondOrderAllPass, UnitGainAtEveryFrequency) {
     s.process_sample(&sl, &sr, l[i], r[i]);
     ASSERT_EQ(sl, a);
     ASSERT_EQ(sr, b);
+  }
+}
+
+// A filter whose setter was given a NaN filters exactly as its twin that was
+// given nothing.
+template <class Make, class Set_Nan>
+void expect_nan_ignored(Make make, Set_Nan set_nan) {
+  auto untouched = make(), given_nan = make();
+  set_nan(given_nan);
+  std::vector<float> expected = kv_test::noise(256), out = expected;
+  untouched.process_block(expected.data(), 256);
+  given_nan.process_block(out.data(), 256);
+  for (std::size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], expected[i]) << i;
+}
+
+template <class Make, class... Set_Nan>
+void expect_each_ignores_nan(Make make, Set_Nan... set_nan) {
+  (expect_nan_ignored(make, set_nan), ...);
+}
+
+TEST(LibraryFilters, EverySetterThatDerivesCoefficientsIgnoresANaN) {
+  const auto frequency = [](auto& f) { f.set_frequency(kNaN); };
+  const auto period = [](auto& f) { f.set_sample_period(kNaN); };
+  {
+    SCOPED_TRACE("Chamberlain");
+    expect_each_ignores_nan([] { return KV_LowPass_Chamberlain_Mono(kT); }, frequency, period,
+                            [](auto& f) { f.set_resonance(kNaN); });
+  }
+  {
+    SCOPED_TRACE("peaking");
+    expect_each_ignores_nan([] { return KV_Peaking_Tone_Mono(kT); }, frequency, period,
+                            [](auto& f) { f.set_gain(kNaN); });
+  }
+  {
+    SCOPED_TRACE("Zoelzer");
+    expect_each_ignores_nan([] { return KV_LowPass_Zoelzer_Mono(kT); }, frequency, period);
+  }
+  {
+    SCOPED_TRACE("second-order all-pass");
+    expect_each_ignores_nan([] { return KV_Second_Order_All_Pass_Mono(); }, [](auto& f) { f.set_radius(kNaN); },
+                            [](auto& f) { f.set_cos(kNaN); });
+  }
+  {
+    SCOPED_TRACE("BiQuad");
+    expect_each_ignores_nan([] { return KV_LowPass_BiQuad_Mono(kT); }, frequency, period);
   }
 }
 

@@ -96,6 +96,27 @@ TEST(LowPassBiQuad, QIsFlooredAtOneTenThousandth) {
   }
 }
 
+// The sub-octave asks 5000 Hz of a filter at twice a base rate that may be
+// below 5 kHz: the filter stays a stable low-pass at 0.45 of its own rate.
+TEST(LowPassBiQuad, ACutoffAtOrAboveHalfTheRateStaysStable) {
+  constexpr float kSlowT = 1.0f / 8000.0f;
+  KV_LowPass_BiQuad_Mono limited(kSlowT), at_limit(kSlowT);
+  at_limit.set_frequency(3600.0f);
+  for (float asked :
+       {4000.0f, 5000.0f, 10000.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+    limited.set_frequency(asked);
+    const auto& c = limited.coefficients();
+    EXPECT_EQ(c.na1, at_limit.coefficients().na1) << asked;
+    EXPECT_EQ(c.na2, at_limit.coefficients().na2) << asked;
+    EXPECT_EQ(c.nb0, at_limit.coefficients().nb0) << asked;
+    EXPECT_LT(c.na2, 1.0f) << "poles inside the unit circle";
+  }
+  for (float asked : {100.0f, 3599.0f}) {
+    limited.set_frequency(asked);
+    EXPECT_NE(limited.coefficients().na1, at_limit.coefficients().na1) << "below the limit the cutoff holds";
+  }
+}
+
 TEST(LowPassBiQuad, QChangeMatchesAFreshComputation) {
   // Setting Q after the cutoff must give what computing both at once gives.
   auto f = oversampling_filter();

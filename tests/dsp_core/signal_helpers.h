@@ -1,5 +1,6 @@
 #pragma once
-// Helpers shared by the DSP tests: steady-state gain and seeded noise.
+// Helpers shared by the DSP and effect tests: steady-state gain, the amplitude
+// of one frequency in a signal, and seeded noise.
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,18 @@ double measured_gain(Step step, double f, double fs, int settle = 4000, int meas
     }
   }
   return 2.0 * std::hypot(s, c) / measure;
+}
+
+// Amplitude of the component at f (Hz) in y[start ...], sampled at fs: the
+// correlation with sine and cosine.
+inline double amplitude_at(const std::vector<float>& y, double f, double fs, std::size_t start = 0) {
+  double s = 0.0, c = 0.0;
+  for (std::size_t n = start; n < y.size(); ++n) {
+    const double phase = 2.0 * std::numbers::pi * f * static_cast<double>(n) / fs;
+    s += y[n] * std::sin(phase);
+    c += y[n] * std::cos(phase);
+  }
+  return 2.0 * std::hypot(s, c) / static_cast<double>(y.size() - start);
 }
 
 // |H(e^jw)| of y = nb0 x + nb1 x1 + nb2 x2 - na1 y1 - na2 y2.

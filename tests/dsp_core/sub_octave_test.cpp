@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <new>
 #include <numbers>
 #include <vector>
 
@@ -32,6 +33,34 @@ std::vector<float> render_sine(double f, std::size_t frames) {
   for (std::size_t start = 0; start < frames; start += 512)
     e.process_block(io.data() + start, static_cast<unsigned>(std::min<std::size_t>(512, frames - start)));
   return io;
+}
+
+// Memory runs out for every store while it lives.
+class Failing_Store_Memory {
+ public:
+  Failing_Store_Memory() : previous(kv_replace_store_memory({&refuse, &release_nothing})) {}
+  ~Failing_Store_Memory() { kv_replace_store_memory(previous); }
+  Failing_Store_Memory(const Failing_Store_Memory&) = delete;
+  Failing_Store_Memory& operator=(const Failing_Store_Memory&) = delete;
+
+ private:
+  static void* refuse(std::size_t) { return nullptr; }
+  static void release_nothing(void*, std::size_t) {}  // nothing was handed out
+  KV_Store_Memory previous;
+};
+
+TEST(SubOctave, ARateChangeWithoutMemoryKeepsTheGrainsAndTheNextResetTriesAgain) {
+  KV_Sub_Octave_Effect_Stereo e(kT);
+  {
+    Failing_Store_Memory no_memory;
+    EXPECT_THROW(e.set_sample_period(1.0f / 96000.0f), std::bad_alloc);
+  }
+  EXPECT_EQ(e.get_grain_length(), 4410u) << "the grains of the rate it had";
+  auto left = kv_test::noise(20000, 1), right = kv_test::noise(20000, 2);
+  e.process_block(left.data(), right.data(), 20000);
+  for (float y : left) ASSERT_TRUE(std::isfinite(y));
+  e.set_sample_period(1.0f / 96000.0f);
+  EXPECT_EQ(e.get_grain_length(), 9600u);
 }
 
 TEST(SubOctave, GrainsAreATenthOfASecond) {

@@ -77,6 +77,24 @@ TEST(NonlinearLadder, CutoffSetsTheFrequencyCoefficientCappedForStability) {
   EXPECT_EQ(l.coefficients().frequency_coefficient, 2.0f * std::sin(4000.0f * l.coefficients().cutoff_scale));
 }
 
+// At a 1 kHz rate the stages run at 2 kHz, where a cutoff beyond 2 kHz has the
+// coefficient of its alias, never a negative one, which would undamp them.
+TEST(NonlinearLadder, CutoffsAboveTheDoubledRateFoldAsTheirAliases) {
+  struct Case {
+    float hz, coefficient;
+  } cases[] = {
+      {2200.0f, 0.6180340f},  // alias 200 Hz: 2 sin(pi / 10)
+      {3900.0f, 0.3128689f},  // alias 100 Hz: 2 sin(pi / 20)
+      {3000.0f, 1.2f},        // alias 1000 Hz: 2, capped
+      {4200.0f, 0.6180340f},  // alias 200 Hz again, as written
+  };
+  KV_Nonlinear_Ladder_Effect_Mono l(1.0f / 1000.0f);
+  for (const Case& k : cases) {
+    l.set_cutoff(k.hz);
+    EXPECT_NEAR(l.coefficients().frequency_coefficient, k.coefficient, 1e-6f) << k.hz;
+  }
+}
+
 // Each kind's step as it reads: stage s saturates the previous stage's tap,
 // only stage 1 is damped by the resonance, the last tap leaves.
 std::vector<float> reference_ladder(KV_Ladder_Tap tap, unsigned N, float resonance, const std::vector<float>& x) {

@@ -10,6 +10,7 @@
 
 #include <cairo-ft.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -19,11 +20,9 @@
 
 namespace {
 
-const char* const kFontDirectory = "/usr/share/fonts/truetype/dejavu/";
-
 struct FaceLibrary {
   FT_Library library = nullptr;
-  std::map<std::string, cairo_font_face_t*> faces;  // by file; live for the process
+  std::map<std::string, cairo_font_face_t*> faces;  // by pattern; live for the process
   std::mutex mutex;
 };
 
@@ -34,30 +33,59 @@ FaceLibrary& library() {
 
 const cairo_user_data_key_t kFaceKey{};
 
-// The cairo face of a DejaVu file, or cairo's own sans face when the file is missing.
-cairo_font_face_t* faceForFile(const std::string& file) {
+// The font file (and face index in it) that fontconfig picks for a pattern
+// such as "DejaVu Sans:bold"; false when it knows no font at all. Each lookup
+// loads a configuration of its own and destroys it: fontconfig's shared
+// default configuration is never freed. Faces are cached, so this runs once
+// per pattern (about 15 ms).
+bool matchFont(const std::string& pattern, std::string* file, int* index) {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
+  bool found = false;
+  if (config && wanted) {
+    FcConfigSubstitute(config, wanted, FcMatchPattern);
+    FcDefaultSubstitute(wanted);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(config, wanted, &result)) {
+      FcChar8* path = nullptr;
+      found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
+      if (found) *file = reinterpret_cast<const char*>(path);
+      if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
+      FcPatternDestroy(match);
+    }
+  }
+  if (wanted) FcPatternDestroy(wanted);
+  if (config) FcConfigDestroy(config);
+  return found;
+}
+
+// The cairo face of the font fontconfig finds for the pattern, or cairo's own
+// sans face when there is none.
+cairo_font_face_t* faceForPattern(const std::string& pattern) {
   FaceLibrary& lib = library();
   std::lock_guard lock(lib.mutex);
-  auto found = lib.faces.find(file);
+  auto found = lib.faces.find(pattern);
   if (found != lib.faces.end()) return found->second;
   cairo_font_face_t* face = nullptr;
   if (!lib.library && FT_Init_FreeType(&lib.library) != 0) lib.library = nullptr;
+  std::string file;
+  int index = 0;
   FT_Face ft = nullptr;
-  if (lib.library && FT_New_Face(lib.library, (kFontDirectory + file).c_str(), 0, &ft) == 0) {
+  if (lib.library && matchFont(pattern, &file, &index) && FT_New_Face(lib.library, file.c_str(), index, &ft) == 0) {
     face = cairo_ft_font_face_create_for_ft_face(ft, 0);
     cairo_font_face_set_user_data(face, &kFaceKey, ft, [](void* f) { FT_Done_Face(static_cast<FT_Face>(f)); });
   } else {
     face = cairo_toy_font_face_create(
         "sans-serif", CAIRO_FONT_SLANT_NORMAL,
-        file.find("Bold") != std::string::npos ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        pattern.find("bold") != std::string::npos ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   }
-  lib.faces[file] = face;
+  lib.faces[pattern] = face;
   return face;
 }
 
-std::shared_ptr<NSFont> make(const std::string& name, const std::string& file, CGFloat size) {
+std::shared_ptr<NSFont> make(const std::string& name, const std::string& pattern, CGFloat size) {
   if (!(size > 0)) size = NSFont::systemFontSize();
-  return std::make_shared<NSFont>(name, size, faceForFile(file));
+  return std::make_shared<NSFont>(name, size, faceForPattern(pattern));
 }
 
 struct Layout {
@@ -120,30 +148,34 @@ NSFont::NSFont(std::string name, CGFloat size, cairo_font_face_t* face)
 
 NSFont::~NSFont() { cairo_font_face_destroy(face_); }
 
-std::shared_ptr<NSFont> NSFont::systemFontOfSize(CGFloat size) { return make("DejaVuSans", "DejaVuSans.ttf", size); }
-std::shared_ptr<NSFont> NSFont::boldSystemFontOfSize(CGFloat size) {
-  return make("DejaVuSans-Bold", "DejaVuSans-Bold.ttf", size);
-}
-std::shared_ptr<NSFont> NSFont::labelFontOfSize(CGFloat size) { return make("DejaVuSans", "DejaVuSans.ttf", size); }
+namespace {
+const char* const kSans = "DejaVu Sans";
+const char* const kSansBold = "DejaVu Sans:bold";
+const char* const kSansMono = "DejaVu Sans Mono";
+}  // namespace
+
+std::shared_ptr<NSFont> NSFont::systemFontOfSize(CGFloat size) { return make("DejaVuSans", kSans, size); }
+std::shared_ptr<NSFont> NSFont::boldSystemFontOfSize(CGFloat size) { return make("DejaVuSans-Bold", kSansBold, size); }
+std::shared_ptr<NSFont> NSFont::labelFontOfSize(CGFloat size) { return make("DejaVuSans", kSans, size); }
 std::shared_ptr<NSFont> NSFont::userFixedPitchFontOfSize(CGFloat size) {
-  return make("DejaVuSansMono", "DejaVuSansMono.ttf", size);
+  return make("DejaVuSansMono", kSansMono, size);
 }
 
 std::shared_ptr<NSFont> NSFont::fontWithName(const std::string& name, CGFloat size) {
-  static const std::map<std::string, std::string> files = {
-      {"DejaVuSans", "DejaVuSans.ttf"},
-      {"DejaVuSans-Bold", "DejaVuSans-Bold.ttf"},
-      {"DejaVuSansMono", "DejaVuSansMono.ttf"},
-      {"DejaVuSansCondensed", "DejaVuSansCondensed.ttf"},
-      {"DejaVuSerif", "DejaVuSerif.ttf"},
-      {"Helvetica", "DejaVuSans.ttf"},
-      {"Helvetica-Bold", "DejaVuSans-Bold.ttf"},
-      {"LucidaGrande", "DejaVuSans.ttf"},
-      {"LucidaGrande-Bold", "DejaVuSans-Bold.ttf"},
-      {"Monaco", "DejaVuSansMono.ttf"},
+  static const std::map<std::string, std::string> patterns = {
+      {"DejaVuSans", kSans},
+      {"DejaVuSans-Bold", kSansBold},
+      {"DejaVuSansMono", kSansMono},
+      {"DejaVuSansCondensed", "DejaVu Sans:condensed"},
+      {"DejaVuSerif", "DejaVu Serif"},
+      {"Helvetica", kSans},
+      {"Helvetica-Bold", kSansBold},
+      {"LucidaGrande", kSans},
+      {"LucidaGrande-Bold", kSansBold},
+      {"Monaco", kSansMono},
   };
-  auto found = files.find(name);
-  return found == files.end() ? nullptr : make(name, found->second, size);
+  auto found = patterns.find(name);
+  return found == patterns.end() ? nullptr : make(name, found->second, size);
 }
 
 CGFloat NSFont::ascender() const { return Measure(*this).extents().ascent; }

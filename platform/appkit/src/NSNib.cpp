@@ -1,14 +1,12 @@
-#include <AppKit/NSButton.h>
+// Loading interface files: objects made through the bundle's class registry,
+// their properties set through the setters each class registered, then the
+// outlets and actions, all checked before any is connected.
 #include <AppKit/NSClassRegistry.h>
 #include <AppKit/NSColor.h>
-#include <AppKit/NSFont.h>
+#include <AppKit/NSControl.h>
+#include <AppKit/NSFormatter.h>
 #include <AppKit/NSImage.h>
-#include <AppKit/NSImageView.h>
-#include <AppKit/NSMatrix.h>
 #include <AppKit/NSNib.h>
-#include <AppKit/NSPopUpButton.h>
-#include <AppKit/NSTextField.h>
-#include <AppKit/NSWindowController.h>
 #include <Foundation/NSAutoreleasePool.h>
 
 #include <cmath>
@@ -17,78 +15,6 @@
 #include <set>
 
 using json = nlohmann::json;
-
-// ---- the registry ----
-
-const NSClassRegistry::Entry* NSClassRegistry::find(const std::string& name) const {
-  auto found = entries_.find(name);
-  if (found != entries_.end()) return &found->second;
-  if (this != &standard()) return standard().find(name);
-  return nullptr;
-}
-
-namespace {
-// The first member under the name that a class or one of its superclasses
-// has; the walk is bounded, so that a loop of superclasses ends.
-template <class Member>
-const Member* findInHierarchy(const NSClassRegistry& registry, const std::string& className,
-                              std::map<std::string, Member> NSClassRegistry::Entry::*members, const std::string& name) {
-  std::string current = className;
-  for (int depth = 0; depth < 64 && !current.empty(); ++depth) {
-    const NSClassRegistry::Entry* entry = registry.find(current);
-    if (!entry) return nullptr;
-    auto found = (entry->*members).find(name);
-    if (found != (entry->*members).end()) return &found->second;
-    current = entry->superclass;
-  }
-  return nullptr;
-}
-}  // namespace
-
-const NSClassRegistry::Outlet* NSClassRegistry::findOutlet(const std::string& className,
-                                                           const std::string& outlet) const {
-  return findInHierarchy(*this, className, &Entry::outlets, outlet);
-}
-
-const SEL* NSClassRegistry::findAction(const std::string& className, const std::string& action) const {
-  return findInHierarchy(*this, className, &Entry::actions, action);
-}
-
-NSClassRegistry& NSClassRegistry::standard() {
-  static NSClassRegistry* registry = [] {
-    auto* r = new NSClassRegistry;  // lives for the process
-    r->add<NSObject>("NSObject");
-    r->add<NSView>("NSView", "NSObject");
-    r->entry("NSView").outlets["nextKeyView"] = {
-        [](const NSObject* v) { return !v || dynamic_cast<const NSView*>(v); },
-        [](NSObject& self, NSObject* v) { static_cast<NSView&>(self).setNextKeyView(dynamic_cast<NSView*>(v)); }};
-    r->add<NSControl>("NSControl", "NSView");
-    r->add<NSTextField>("NSTextField", "NSControl");
-    r->add<NSButton>("NSButton", "NSControl");
-    r->add<NSPopUpButton>("NSPopUpButton", "NSControl");
-    r->add<NSMatrix>("NSMatrix", "NSControl");
-    r->add<NSImageView>("NSImageView", "NSView");
-    r->add<NSWindow>("NSWindow", "NSObject");
-    r->entry("NSWindow").outlets["delegate"] = {
-        [](const NSObject*) { return true; },
-        [](NSObject& self, NSObject* v) { static_cast<NSWindow&>(self).setDelegate(v); }};
-    r->entry("NSWindow").outlets["initialFirstResponder"] = {
-        [](const NSObject* v) { return !v || dynamic_cast<const NSView*>(v); },
-        [](NSObject& self, NSObject* v) {
-          static_cast<NSWindow&>(self).setInitialFirstResponder(dynamic_cast<NSView*>(v));
-        }};
-    r->add<NSWindowController>("NSWindowController", "NSObject");
-    r->entry("NSWindowController").outlets["window"] = {
-        [](const NSObject* v) { return !v || dynamic_cast<const NSWindow*>(v); },
-        [](NSObject& self, NSObject* v) {
-          static_cast<NSWindowController&>(self).setWindow(NSRetain(dynamic_cast<NSWindow*>(v)));
-        }};
-    return r;
-  }();
-  return *registry;
-}
-
-// ---- loading ----
 
 namespace {
 
@@ -102,7 +28,11 @@ struct LoadFailure {
   std::string reason;
 };
 
-[[noreturn]] void fail(const std::string& reason) { throw LoadFailure{reason}; }
+}  // namespace
+
+void NSNibProperties::fail(const std::string& reason) const { throw LoadFailure{reason}; }
+
+namespace {
 
 struct Created {
   std::shared_ptr<NSObject> object;
@@ -112,6 +42,8 @@ struct Created {
 
 class Loader {
  public:
+  [[noreturn]] static void fail(const std::string& reason) { throw LoadFailure{reason}; }
+
   Loader(NSBundle& bundle, NSObject* owner) : bundle_(bundle), owner_(owner) {}
 
   void load(const json& file, std::vector<std::shared_ptr<NSObject>>& topLevel) {
@@ -176,7 +108,7 @@ class Loader {
         fail("duplicate object id \"" + d["id"].get<std::string>() + "\"");
     }
     created_.push_back({object, className, &d});
-    apply(*object, d, depth);
+    apply(*object, className, d, depth);
     return object;
   }
 
@@ -208,9 +140,13 @@ class Loader {
     return d;
   }
 
-  static bool boolean(const json& v, const char* what) {
-    if (!v.is_boolean()) fail(std::string("\"") + what + "\" is not true or false");
-    return v.get<bool>();
+  static NSRect rect(const json& v, const char* what) {
+    if (!v.is_array() || v.size() != 4) fail(std::string("\"") + what + "\" is not [x, y, width, height]");
+    double x = number(v[0], what), y = number(v[1], what), w = number(v[2], what), h = number(v[3], what);
+    if (std::abs(x) > kMaxCoordinate || std::abs(y) > kMaxCoordinate || w < 0 || h < 0 || w > kMaxCoordinate ||
+        h > kMaxCoordinate)
+      fail(std::string("\"") + what + "\" is out of range");
+    return NSMakeRect(x, y, w, h);
   }
 
   static std::string string(const json& v, const char* what) {
@@ -224,149 +160,91 @@ class Loader {
     return static_cast<long>(d);
   }
 
-  static NSRect rect(const json& v, const char* what) {
-    if (!v.is_array() || v.size() != 4) fail(std::string("\"") + what + "\" is not [x, y, width, height]");
-    double x = number(v[0], what), y = number(v[1], what), w = number(v[2], what), h = number(v[3], what);
-    if (std::abs(x) > kMaxCoordinate || std::abs(y) > kMaxCoordinate || w < 0 || h < 0 || w > kMaxCoordinate ||
-        h > kMaxCoordinate)
-      fail(std::string("\"") + what + "\" is out of range");
-    return NSMakeRect(x, y, w, h);
-  }
+  // The values of one object description, as its class's property setters read them.
+  class Values : public NSNibProperties {
+   public:
+    Values(Loader& loader, const json& d, int depth) : loader_(loader), d_(d), depth_(depth) {}
+    bool has(const std::string& key) const override { return d_.contains(key); }
+    double number(const std::string& key) const override { return Loader::number(at(key), key.c_str()); }
+    bool boolean(const std::string& key) const override {
+      if (!at(key).is_boolean()) fail("\"" + key + "\" is not true or false");
+      return at(key).get<bool>();
+    }
+    std::string string(const std::string& key) const override { return text(at(key), key); }
+    long integer(const std::string& key, long lo, long hi) const override {
+      return Loader::integer(at(key), key.c_str(), lo, hi);
+    }
+    std::vector<std::string> strings(const std::string& key) const override {
+      const json& v = at(key);
+      if (!v.is_array()) fail("\"" + key + "\" is not a list");
+      std::vector<std::string> result;
+      for (const json& item : v) result.push_back(text(item, key));
+      return result;
+    }
+    std::shared_ptr<NSColor> color(const std::string& key) const override {
+      const json& v = at(key);
+      const char* what = key.c_str();
+      if (!v.is_array() || (v.size() != 3 && v.size() != 4)) fail("\"" + key + "\" is not [r, g, b] or [r, g, b, a]");
+      return NSColor::colorWithDeviceRed(Loader::number(v[0], what), Loader::number(v[1], what),
+                                         Loader::number(v[2], what), v.size() == 4 ? Loader::number(v[3], what) : 1.0);
+    }
+    std::shared_ptr<NSImage> image(const std::string& key) const override {
+      std::string name = string(key);
+      auto image = loader_.bundle_.imageForResource(name);
+      if (!image) fail("no image \"" + name + "\" in the bundle");
+      return image;
+    }
+    std::shared_ptr<NSNumberFormatter> formatter(const std::string& key) const override {
+      return Loader::formatter(at(key));
+    }
+    std::shared_ptr<NSView> view(const std::string& key) const override {
+      auto view = std::dynamic_pointer_cast<NSView>(loader_.create(at(key), depth_ + 1));
+      if (!view) fail("a " + key + " entry is not a view");
+      return view;
+    }
+    std::vector<std::shared_ptr<NSView>> views(const std::string& key) const override {
+      const json& v = at(key);
+      if (!v.is_array()) fail("\"" + key + "\" is not a list");
+      std::vector<std::shared_ptr<NSView>> result;
+      for (const json& child : v) {
+        auto view = std::dynamic_pointer_cast<NSView>(loader_.create(child, depth_ + 1));
+        if (!view) fail("a " + key + " entry is not a view");
+        result.push_back(std::move(view));
+      }
+      return result;
+    }
 
-  static std::shared_ptr<NSColor> color(const json& v, const char* what) {
-    if (!v.is_array() || (v.size() != 3 && v.size() != 4))
-      fail(std::string("\"") + what + "\" is not [r, g, b] or [r, g, b, a]");
-    return NSColor::colorWithDeviceRed(number(v[0], what), number(v[1], what), number(v[2], what),
-                                       v.size() == 4 ? number(v[3], what) : 1.0);
-  }
+   private:
+    const json& at(const std::string& key) const {
+      if (!d_.contains(key)) fail("\"" + key + "\" is missing");
+      return d_[key];
+    }
+    static std::string text(const json& v, const std::string& what) { return Loader::string(v, what.c_str()); }
+    Loader& loader_;
+    const json& d_;
+    int depth_;
+  };
 
-  std::vector<std::string> strings(const json& v, const char* what) {
-    if (!v.is_array()) fail(std::string("\"") + what + "\" is not a list");
-    std::vector<std::string> result;
-    for (const json& item : v) result.push_back(string(item, what));
-    return result;
-  }
-
-  std::shared_ptr<NSImage> image(const json& v) {
-    std::string name = string(v, "image");
-    auto image = bundle_.imageForResource(name);
-    if (!image) fail("no image \"" + name + "\" in the bundle");
-    return image;
-  }
-
-  void apply(NSObject& object, const json& d, int depth) {
+  // Each property of the object's class and superclasses that the description
+  // gives is set, superclasses first; any key left over is an error.
+  void apply(NSObject& object, const std::string& className, const json& d, int depth) {
     std::set<std::string> used = {"id", "class", "outlets"};
-    auto has = [&](const char* key) {
-      if (!d.contains(key)) return false;
-      used.insert(key);
-      return true;
-    };
-    if (auto* window = dynamic_cast<NSWindow*>(&object)) {
-      has("contentRect");
-      has("styleMask");
-      if (has("title")) window->setTitle(string(d["title"], "title"));
-      if (has("backgroundColor")) window->setBackgroundColor(color(d["backgroundColor"], "backgroundColor"));
-      if (has("opaque")) window->setOpaque(boolean(d["opaque"], "opaque"));
-      if (has("hasShadow")) window->setHasShadow(boolean(d["hasShadow"], "hasShadow"));
-      if (has("level")) window->setLevel(integer(d["level"], "level", -1000, 1000));
-      if (has("contentView")) {
-        auto view = std::dynamic_pointer_cast<NSView>(create(d["contentView"], depth + 1));
-        if (!view) fail("a content view is not a view");
-        window->setContentView(view);
+    Values values(*this, d, depth);
+    for (const NSClassRegistry::Entry* entry : bundle_.classRegistry().lineage(className))
+      for (const NSClassRegistry::Property& property : entry->properties) {
+        bool given = false;
+        for (const std::string& key : property.keys)
+          if (d.contains(key)) {
+            used.insert(key);
+            given = true;
+          }
+        if (given) property.set(object, values);
       }
-    }
-    if (auto* view = dynamic_cast<NSView*>(&object)) {
-      has("frame");
-      if (has("hidden")) view->setHidden(boolean(d["hidden"], "hidden"));
-      if (has("tag")) view->setTag(integer(d["tag"], "tag", -2147483647L, 2147483647L));
-    }
-    if (auto* control = dynamic_cast<NSControl*>(&object)) {
-      has("target");
-      has("action");
-      if (has("enabled")) control->setEnabled(boolean(d["enabled"], "enabled"));
-      if (has("alignment")) {
-        std::string a = string(d["alignment"], "alignment");
-        if (a == "left")
-          control->setAlignment(NSLeftTextAlignment);
-        else if (a == "center")
-          control->setAlignment(NSCenterTextAlignment);
-        else if (a == "right")
-          control->setAlignment(NSRightTextAlignment);
-        else
-          fail("unknown alignment \"" + a + "\"");
-      }
-      if (has("fontSize")) {
-        double size = number(d["fontSize"], "fontSize");
-        if (size <= 0 || size > 1000) fail("\"fontSize\" is out of range");
-        control->setFont(NSFont::systemFontOfSize(size));
-      }
-      if (has("formatter")) control->setFormatter(formatter(d["formatter"]));
-      if (has("stringValue")) control->setStringValue(string(d["stringValue"], "stringValue"));
-      if (has("floatValue")) control->setDoubleValue(number(d["floatValue"], "floatValue"));
-    }
-    if (auto* field = dynamic_cast<NSTextField*>(&object)) {
-      if (has("editable")) field->setEditable(boolean(d["editable"], "editable"));
-      if (has("bordered")) field->setBordered(boolean(d["bordered"], "bordered"));
-      if (has("drawsBackground")) field->setDrawsBackground(boolean(d["drawsBackground"], "drawsBackground"));
-      if (has("textColor")) field->setTextColor(color(d["textColor"], "textColor"));
-      if (has("backgroundColor")) field->setBackgroundColor(color(d["backgroundColor"], "backgroundColor"));
-    }
-    if (auto* button = dynamic_cast<NSButton*>(&object)) {
-      if (has("title")) button->setTitle(string(d["title"], "title"));
-      if (has("buttonType")) {
-        std::string t = string(d["buttonType"], "buttonType");
-        if (t == "push")
-          button->setButtonType(NSMomentaryPushInButton);
-        else if (t == "checkbox")
-          button->setButtonType(NSSwitchButton);
-        else if (t == "radio")
-          button->setButtonType(NSRadioButton);
-        else if (t == "toggle")
-          button->setButtonType(NSPushOnPushOffButton);
-        else
-          fail("unknown button type \"" + t + "\"");
-      }
-      if (has("state")) button->setState(integer(d["state"], "state", -1, 1));
-      if (has("image")) button->setImage(image(d["image"]));
-    }
-    if (auto* popUp = dynamic_cast<NSPopUpButton*>(&object)) {
-      if (has("items")) popUp->addItemsWithTitles(strings(d["items"], "items"));
-      if (has("selectedIndex")) {
-        long index = integer(d["selectedIndex"], "selectedIndex", -1, popUp->numberOfItems() - 1);
-        popUp->selectItemAtIndex(index);
-      }
-    }
-    if (auto* matrix = dynamic_cast<NSMatrix*>(&object)) {
-      long rows = has("rows") ? integer(d["rows"], "rows", 0, 256) : 1;
-      long columns = has("columns") ? integer(d["columns"], "columns", 0, 256) : 1;
-      matrix->renewRows(rows, columns);
-      if (has("titles")) {
-        auto titles = strings(d["titles"], "titles");
-        if (titles.size() > static_cast<size_t>(rows * columns)) fail("more titles than cells");
-        for (size_t i = 0; i < titles.size(); ++i)
-          matrix->cellAtRow(static_cast<long>(i) / columns, static_cast<long>(i) % columns)->setTitle(titles[i]);
-      }
-      long row = has("selectedRow") ? integer(d["selectedRow"], "selectedRow", -1, rows - 1) : -1;
-      long column = has("selectedColumn") ? integer(d["selectedColumn"], "selectedColumn", -1, columns - 1) : -1;
-      if (row >= 0 || column >= 0) matrix->selectCellAtRow(std::max(row, 0L), std::max(column, 0L));
-    }
-    if (auto* imageView = dynamic_cast<NSImageView*>(&object))
-      if (has("image")) imageView->setImage(image(d["image"]));
-    if (auto* view = dynamic_cast<NSView*>(&object)) {
-      if (has("subviews")) {
-        if (!d["subviews"].is_array()) fail("\"subviews\" is not a list");
-        for (const json& child : d["subviews"]) {
-          auto subview = std::dynamic_pointer_cast<NSView>(create(child, depth + 1));
-          if (!subview) fail("a subview is not a view");
-          view->addSubview(subview);
-        }
-      }
-    }
     for (auto it = d.begin(); it != d.end(); ++it)
       if (!used.count(it.key())) fail("unknown property \"" + it.key() + "\"");
   }
 
-  std::shared_ptr<NSNumberFormatter> formatter(const json& f) {
+  static std::shared_ptr<NSNumberFormatter> formatter(const json& f) {
     if (!f.is_object()) fail("\"formatter\" is not an object");
     checkKeys(f, {"minimum", "maximum", "maximumFractionDigits", "minimumFractionDigits"});
     auto formatter = std::make_shared<NSNumberFormatter>();

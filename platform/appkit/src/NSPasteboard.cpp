@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,6 +142,30 @@ bool store(const std::string& file, const Contents& contents) {
   return true;
 }
 
+// Holds an exclusive lock on the pasteboard's lock file for as long as it
+// lives, so that a read-modify-write of one process never interleaves with
+// another's and loses its change. The data file itself cannot carry the lock:
+// every store replaces it with a new file.
+class ChangeLock {
+ public:
+  explicit ChangeLock(const std::string& file)
+      : fd_(open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)) {
+    if (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~ChangeLock() {
+    if (fd_ >= 0) close(fd_);  // closing releases the lock
+  }
+  ChangeLock(const ChangeLock&) = delete;
+  ChangeLock& operator=(const ChangeLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
 std::string hex(const std::string& name) {
   static const char digits[] = "0123456789abcdef";
   std::string out;
@@ -161,7 +186,9 @@ std::shared_ptr<NSPasteboard> NSPasteboard::pasteboardWithName(const std::string
 }
 
 NSInteger NSPasteboard::declareTypes(const std::vector<std::string>& types, NSObject*) {
+  ChangeLock lock(file_);
   Contents contents = load(file_);
+  if (!lock.held()) return static_cast<NSInteger>(contents.changeCount);
   int64_t unchanged = contents.changeCount;
   contents.changeCount += 1;
   contents.items.clear();
@@ -177,6 +204,8 @@ NSInteger NSPasteboard::declareTypes(const std::vector<std::string>& types, NSOb
 
 bool NSPasteboard::setData(const NSData* data, const std::string& type) {
   if (!data) return false;
+  ChangeLock lock(file_);
+  if (!lock.held()) return false;
   Contents contents = load(file_);
   for (auto& item : contents.items) {
     if (item.type == type) {

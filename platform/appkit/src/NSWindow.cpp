@@ -20,18 +20,7 @@ std::vector<NSWindow*>& shownWindows() {
   static std::vector<NSWindow*> windows;
   return windows;
 }
-std::unique_ptr<kv::DisplayConnection>& connectionSlot() {
-  static std::unique_ptr<kv::DisplayConnection> connection;
-  return connection;
-}
 }  // namespace
-
-namespace kv {
-DisplayConnection* DisplayConnection::current() { return connectionSlot().get(); }
-void DisplayConnection::setCurrent(std::unique_ptr<DisplayConnection> connection) {
-  connectionSlot() = std::move(connection);
-}
-}  // namespace kv
 
 NSWindow::NSWindow(NSRect contentRect, NSUInteger styleMask, NSBackingStoreType backing, bool)
     : frame_(contentRect), styleMask_(styleMask), backing_(backing), background_(NSColor::windowBackgroundColor()) {
@@ -340,7 +329,9 @@ void NSWindow::displayIfNeeded() {
       NSRectFill(pixels);
       context->restoreState();
     }
-    contentView_->renderRect(*context, contentView_->rectFromSuperview(dirty));
+    // The views repaint the same whole pixels the background covered: a
+    // fractional repaint would leave the edge pixels half background.
+    contentView_->renderRect(*context, contentView_->rectFromSuperview(pixels));
   }
   cairo_surface_flush(backingImage_->surface());
   if (backend_ && visible_) backend_->present(backingImage_->surface(), pixels);

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <vector>
 
 namespace kv {
 extern NSInteger (*runMenuOnScreen)(const NSMenu& menu, NSRect frameInWindow, NSView* view, NSInteger highlighted);
@@ -47,6 +48,9 @@ class X11Backend : public kv::WindowBackend {
 
   Window xwindow() const { return xwindow_; }
   NSWindow& window() { return window_; }
+  // Where a point of the window (window coordinates, y up) lies on the screen
+  // now, asked of the server so that a move of the window is followed.
+  void screenPosition(NSPoint point, int* x, int* y) const;
   void exposed();
   void handle(XEvent& event);
   // The connection closed, and its windows and cursors with it: from now on
@@ -64,7 +68,8 @@ class X11Backend : public kv::WindowBackend {
   NSWindow& window_;
   Window xwindow_ = 0;
   Cursor invisible_ = 0;
-  int lastX_ = 0, lastY_ = 0;
+  int lastX_ = 0, lastY_ = 0;    // the last pointer position, for drag distances
+  int pressX_ = 0, pressY_ = 0;  // where the last button went down, for double clicks
   unsigned lastButton_ = 0;
   double lastPress_ = 0;
   int clicks_ = 0;
@@ -183,6 +188,17 @@ void X11Backend::exposed() {
     present(backing->surface(), NSMakeRect(0, 0, backing->pixelsWide(), backing->pixelsHigh()));
 }
 
+void X11Backend::screenPosition(NSPoint point, int* x, int* y) const {
+  int left = static_cast<int>(std::lround(point.x));
+  int top = static_cast<int>(std::lround(window_.frame().size.height - point.y));
+  Window child = 0;
+  if (!connection_ || !XTranslateCoordinates(connection_->display(), xwindow_,
+                                             DefaultRootWindow(connection_->display()), left, top, x, y, &child)) {
+    *x = left;
+    *y = top;
+  }
+}
+
 void X11Backend::setTitle(const std::string& title) {
   if (!connection_) return;
   XStoreName(connection_->display(), xwindow_, title.c_str());
@@ -295,13 +311,13 @@ void X11Backend::handle(XEvent& event) {
       }
       if (b.button != 1 && b.button != 3) return;
       double now = f.timestamp;
-      bool repeat =
-          b.button == lastButton_ && now - lastPress_ < 0.4 && std::abs(b.x - lastX_) < 4 && std::abs(b.y - lastY_) < 4;
+      bool repeat = b.button == lastButton_ && now - lastPress_ < 0.4 && std::abs(b.x - pressX_) < 4 &&
+                    std::abs(b.y - pressY_) < 4;
       clicks_ = repeat ? clicks_ + 1 : 1;
       lastButton_ = b.button;
       lastPress_ = now;
-      lastX_ = b.x;
-      lastY_ = b.y;
+      pressX_ = lastX_ = b.x;
+      pressY_ = lastY_ = b.y;
       f.type = b.button == 1 ? NSLeftMouseDown : NSRightMouseDown;
       f.clickCount = clicks_;
       send(f);
@@ -386,13 +402,13 @@ void drawMenu(cairo_t* cr, const NSMenu& menu, int width, NSInteger highlighted)
 NSInteger runMenuInX11(const NSMenu& menu, NSRect frameInWindow, NSView* view, NSInteger highlighted) {
   auto* connection = static_cast<X11Connection*>(kv::DisplayConnection::current());
   if (!connection || menu.numberOfItems() == 0) return -1;
+  auto* backend = static_cast<X11Backend*>(view->window()->backend());
+  if (!backend) return -1;
   Display* d = connection->display();
-  NSWindow* window = view->window();
-  NSRect screen = connection->screenFrame();
   int width = std::max(80, static_cast<int>(std::lround(frameInWindow.size.width)));
   int height = static_cast<int>(menu.numberOfItems() * kRowHeight);
-  int x = static_cast<int>(std::lround(window->frame().origin.x + frameInWindow.origin.x));
-  int y = static_cast<int>(std::lround(screen.size.height - (window->frame().origin.y + NSMaxY(frameInWindow))));
+  int x = 0, y = 0;
+  backend->screenPosition(NSMakePoint(frameInWindow.origin.x, NSMaxY(frameInWindow)), &x, &y);
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
   attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
@@ -429,10 +445,17 @@ NSInteger runMenuInX11(const NSMenu& menu, NSRect frameInWindow, NSView* view, N
     if (px < 0 || px >= width || py < 0 || py >= height) return -1;
     return py / kRowHeight;
   };
+  // Events of the other windows wait until the menu closes (the release of
+  // the opening click, a close from the window manager); their exposures
+  // are not kept, as every window is repainted whole afterwards.
+  std::vector<XEvent> waiting;
   while (!done) {
     XEvent event;
     XNextEvent(d, &event);
-    if (event.xany.window != popup) continue;  // other windows are repainted whole once the menu closes
+    if (event.xany.window != popup) {
+      if (event.type != Expose) waiting.push_back(event);
+      continue;
+    }
     switch (event.type) {
       case Expose:
         show();
@@ -480,6 +503,8 @@ NSInteger runMenuInX11(const NSMenu& menu, NSRect frameInWindow, NSView* view, N
   XUngrabPointer(d, CurrentTime);
   XDestroyWindow(d, popup);
   XFlush(d);
+  // Put back in their order, ahead of whatever came in since.
+  for (auto it = waiting.rbegin(); it != waiting.rend(); ++it) XPutBackEvent(d, &*it);
   connection->exposeAll();
   return chosen;
 }

@@ -3,8 +3,9 @@
 //
 // - Objects derive from NSObject and live in std::shared_ptr; make them with
 //   std::make_shared. Holding a shared_ptr retains, NSRetain(raw) takes a new
-//   reference, obj->autorelease() hands one to the thread's pool, which the
-//   run loop drains. Outlets are plain pointers and own nothing. Code in a
+//   reference (null for an object outside a shared_ptr, which nothing may
+//   hold as if it owned it), obj->autorelease() hands one to the thread's
+//   pool, which the run loop drains. Outlets are plain pointers and own nothing. Code in a
 //   constructor cannot retain `this` yet: set targets and callbacks later
 //   (in awakeFromNib).
 // - A selector is an SEL made from a member function taking one object

@@ -1,26 +1,63 @@
 #pragma once
-// The classes an interface file may name, with their outlets and actions by
-// name. Each bundle has its own registry (NSBundle::classRegistry); names it
-// does not know are looked up among the standard classes.
+// The classes an interface file may name, with their outlets, actions and
+// properties by name. Each bundle has its own registry
+// (NSBundle::classRegistry); names it does not know are looked up among the
+// standard classes.
 //
 //   bundle->classRegistry().add<KV_Controller>("KV_Controller")
 //       .outlet("tempo_field", &KV_Controller::tempo_field)     // T* member: not owned
 //       .outlet("helper", &KV_Controller::helper)               // shared_ptr member: owned
 //       .action("tempo_changed:", &KV_Controller::tempo_changed);
+//   bundle->classRegistry().add<KV_Knob>("KV_Knob", "NSView")
+//       .property("sweep", [](KV_Knob& knob, const NSNibProperties& p) { knob.set_sweep(p.number("sweep")); });
 //
-// A subclass lists its superclass's name to inherit its outlets and actions.
+// A subclass lists its superclass's name to inherit its outlets, actions and
+// properties; the superclass's properties are set first, each class's in the
+// order it registered them.
 #include <AppKit/NSView.h>
 #include <AppKit/NSWindow.h>
 #include <functional>
 #include <map>
 #include <string>
 #include <type_traits>
+#include <vector>
+
+class NSColor;
+class NSImage;
+class NSNumberFormatter;
+
+// The properties an interface file gives one object, read with checks: a
+// missing key, a value of the wrong kind or out of range fails the whole load.
+class NSNibProperties {
+ public:
+  virtual ~NSNibProperties() = default;
+  virtual bool has(const std::string& key) const = 0;
+  virtual double number(const std::string& key) const = 0;  // finite
+  virtual bool boolean(const std::string& key) const = 0;
+  virtual std::string string(const std::string& key) const = 0;
+  virtual long integer(const std::string& key, long lo, long hi) const = 0;
+  virtual std::vector<std::string> strings(const std::string& key) const = 0;
+  virtual std::shared_ptr<NSColor> color(const std::string& key) const = 0;  // [r, g, b] or [r, g, b, a]
+  virtual std::shared_ptr<NSImage> image(const std::string& key) const = 0;  // an image resource of the bundle
+  virtual std::shared_ptr<NSNumberFormatter> formatter(const std::string& key) const = 0;
+  // Objects described inside the value (one, or a list), made as the file's others are.
+  virtual std::shared_ptr<NSView> view(const std::string& key) const = 0;
+  virtual std::vector<std::shared_ptr<NSView>> views(const std::string& key) const = 0;
+  // Ends the load with the reason.
+  [[noreturn]] void fail(const std::string& reason) const;
+};
 
 class NSClassRegistry {
  public:
   struct Outlet {
     std::function<bool(const NSObject* value)> accepts;
     std::function<void(NSObject& self, NSObject* value)> set;
+  };
+  // Sets one object from the values under its keys; called when the file
+  // gives at least one of them.
+  struct Property {
+    std::vector<std::string> keys;
+    std::function<void(NSObject& self, const NSNibProperties& values)> set;
   };
   struct Entry {
     std::string superclass;
@@ -29,6 +66,7 @@ class NSClassRegistry {
     std::function<bool(const NSObject*)> isInstance;
     std::map<std::string, Outlet> outlets;
     std::map<std::string, SEL> actions;
+    std::vector<Property> properties;
   };
 
   template <class T>
@@ -55,6 +93,26 @@ class NSClassRegistry {
     template <class A, class C>
     requires std::is_base_of_v<C, T> Builder& action(const std::string& name, void (C::*method)(A*)) {
       entry_.actions[name] = SEL(static_cast<void (T::*)(A*)>(method));
+      return *this;
+    }
+
+    // A property read from one or more keys (several when they only make
+    // sense together, as a matrix's rows and columns).
+    template <class F>
+    requires std::is_invocable_v<F, T&, const NSNibProperties&> Builder& property(std::vector<std::string> keys,
+                                                                                  F set) {
+      entry_.properties.push_back({std::move(keys), [set](NSObject& self, const NSNibProperties& values) {
+                                     set(static_cast<T&>(self), values);
+                                   }});
+      return *this;
+    }
+    template <class F>
+    requires std::is_invocable_v<F, T&, const NSNibProperties&> Builder& property(const std::string& key, F set) {
+      return property(std::vector<std::string>{key}, std::move(set));
+    }
+    // Keys the loader itself reads when it makes the object (a frame).
+    Builder& creationKeys(std::vector<std::string> keys) {
+      entry_.properties.push_back({std::move(keys), [](NSObject&, const NSNibProperties&) {}});
       return *this;
     }
 
@@ -87,6 +145,8 @@ class NSClassRegistry {
   // The outlet or action of a class or its superclasses; null if none.
   const Outlet* findOutlet(const std::string& className, const std::string& outlet) const;
   const SEL* findAction(const std::string& className, const std::string& action) const;
+  // The entries of a class and its superclasses, the topmost superclass first.
+  std::vector<const Entry*> lineage(const std::string& className) const;
   // The standard classes (NSView, NSTextField, NSButton, ...).
   static NSClassRegistry& standard();
   Entry& entry(const std::string& name) { return entries_[name]; }

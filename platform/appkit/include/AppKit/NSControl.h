@@ -13,6 +13,7 @@ class NSControl : public NSView {
   explicit NSControl(NSRect frame = NSZeroRect);
 
   NSObject* target() const { return target_.get(); }
+  // The target must live in a shared_ptr; one that does not is refused (nil).
   void setTarget(NSObject* target) { target_ = NSRetain(target); }
   const SEL& action() const { return action_; }
   void setAction(SEL action) { action_ = std::move(action); }

@@ -1,5 +1,5 @@
 #pragma once
-// Fonts from the DejaVu family (bundled with the system fonts).
+// Fonts from the DejaVu family, found through fontconfig.
 #include <Foundation/NSGeometry.h>
 #include <Foundation/NSObject.h>
 

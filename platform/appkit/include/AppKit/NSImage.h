@@ -18,7 +18,8 @@ class NSImage : public NSObject {
   // nil when the file is missing or not a valid PNG.
   static std::shared_ptr<NSImage> imageWithContentsOfFile(const std::string& path);
   static std::shared_ptr<NSImage> imageWithBitmap(const NSBitmapImageRep& rep);
-  // A PNG resource of the main bundle, cached by name.
+  // A PNG resource of the main bundle (the host's), cached by name. Code in
+  // a loaded bundle finds its own images through NSBundle::bundleForClass.
   static std::shared_ptr<NSImage> imageNamed(const std::string& name);
 
   NSSize size() const { return size_; }

@@ -16,7 +16,8 @@
 //     { "id": "ctl", "class": "MyController", "outlets": { "tempo_field": "tempo" } } ] }
 //
 // "owner" names the file's owner wherever an object id is expected, null an
-// empty outlet. Properties: every view "frame", "hidden", "tag"; controls
+// empty outlet. Each class's registry entry carries the properties it reads
+// (NSClassRegistry.h); the standard classes read: every view "frame", "hidden", "tag"; controls
 // "enabled", "formatter", "stringValue", "floatValue", "alignment" ("left",
 // "center", "right"), "fontSize", "target", "action"; text fields "editable",
 // "bordered", "drawsBackground", "textColor", "backgroundColor" ([r, g, b, a]);

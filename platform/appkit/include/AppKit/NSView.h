@@ -33,7 +33,8 @@ class NSView : public NSResponder {
   // Adds (or moves) the view directly above or below another subview; with
   // no such subview, on top (above) or at the bottom (below).
   void addSubview(std::shared_ptr<NSView> view, NSWindowOrderingMode place, NSView* relativeTo);
-  // The same for a view held through an outlet (it must live in a shared_ptr).
+  // The same for a view held through an outlet; a view that does not live in
+  // a shared_ptr cannot be retained and is not added.
   void addSubview(NSView* view) { addSubview(NSRetain(view)); }
   void addSubview(NSView* view, NSWindowOrderingMode place, NSView* relativeTo) {
     addSubview(NSRetain(view), place, relativeTo);

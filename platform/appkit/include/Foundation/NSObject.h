@@ -25,13 +25,15 @@ class NSObject : public std::enable_shared_from_this<NSObject> {
   NSObject* autorelease();
 };
 
-// A new reference to an object that lives in a shared_ptr (null for null or for
-// an object that does not).
+// A new reference to an object that lives in a shared_ptr. An object that
+// does not (one on the stack, a member, one being destroyed) cannot be
+// retained: the answer is null, so that nothing holds it as if it owned it.
 template <class T>
 std::shared_ptr<T> NSRetain(T* object) {
   if (!object) return nullptr;
   std::shared_ptr<NSObject> held = object->weak_from_this().lock();
-  return std::shared_ptr<T>(held, object);
+  if (!held) return nullptr;
+  return std::shared_ptr<T>(std::move(held), object);
 }
 
 // A selector: an operation of some class taking one object argument. Performing

@@ -1,0 +1,290 @@
+// Pell through the Audio Unit API, stereo in 512-frame slices:
+// - render cost as ns per frame and times real time at 48 and 96 kHz with
+//   eight harmonic generators (the heaviest slot type), with eight all-pass
+//   vibrators at their longest delay (5 s for Effect 2, 1 s for the others),
+//   and each after ten seconds of silence (a slowdown there would point at
+//   denormals);
+// - resident memory and time of Initialize and of Reset, with only
+//   pass-through slots in use and with every slot in use, each measured in a
+//   fresh run of this program so that nothing the allocator kept from an
+//   earlier measurement counts.
+#include <AudioToolbox/AudioToolbox.h>
+#include <AudioUnit/KVAudioComponent.h>
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pell_parameters.h"
+#include "pell_slot_effects.h"
+
+namespace {
+
+constexpr UInt32 kMaxFrames = 512;
+
+// Every slot's type and the settings that make it cost most.
+enum class Slots { pass_through, harmonic_generators, allpass_vibrators, mixed };
+
+class Pell_Render {
+ public:
+  Pell_Render(double rate, Slots slots) : rate(rate) {
+    AudioComponent component = nullptr;
+    if (KVAudioComponentLoadBundle(KV_PELL_COMPONENT_PATH, &component) != noErr ||
+        AudioComponentInstanceNew(component, &unit) != noErr) {
+      std::fprintf(stderr, "cannot open %s\n", KV_PELL_COMPONENT_PATH);
+      unit = nullptr;
+      return;
+    }
+    AudioStreamBasicDescription format{};
+    format.mSampleRate = rate;
+    format.mFormatID = kAudioFormatLinearPCM;
+    format.mFormatFlags = kAudioFormatFlagsNativeFloatPacked | kAudioFormatFlagIsNonInterleaved;
+    format.mBytesPerPacket = format.mBytesPerFrame = sizeof(float);
+    format.mFramesPerPacket = 1;
+    format.mChannelsPerFrame = 2;
+    format.mBitsPerChannel = 32;
+    for (AudioUnitScope scope : {kAudioUnitScope_Input, kAudioUnitScope_Output})
+      AudioUnitSetProperty(unit, kAudioUnitProperty_StreamFormat, scope, 0, &format, sizeof format);
+    UInt32 max_frames = kMaxFrames;
+    AudioUnitSetProperty(unit, kAudioUnitProperty_MaximumFramesPerSlice, kAudioUnitScope_Global, 0, &max_frames,
+                         sizeof max_frames);
+    AURenderCallbackStruct callback{&Pell_Render::supply_input, this};
+    AudioUnitSetProperty(unit, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, &callback,
+                         sizeof callback);
+    set(kParam_WetDryMix, 0.7f);
+    for (unsigned k = 0; k < 8; ++k) {
+      set(kPellSequenceTypeId + k, 1.0f);  // Level
+      set(kPellSequenceMixLevelId + k, 0.5f);
+      set_slot(k, kPellSlot_Type, float(type_of(slots, k)));
+      set_slot(k, kPellSlot_Rate, 0.5f);
+      set_slot(k, kPellSlot_Depth, 20.0f);
+      set_slot(k, kPellSlot_Delay, 5000.0f);  // held at 1000 ms but for Effect 2
+      set_slot(k, kPellSlot_Quality, 0.7f);
+      set_slot(k, kPellSlot_ToneFactor, 1.5f);
+    }
+    set_input(0.5f);
+    for (auto& channel : output) channel.resize(kMaxFrames);
+    storage.resize(sizeof(AudioBufferList) + sizeof(AudioBuffer));
+  }
+  ~Pell_Render() {
+    if (unit) AudioComponentInstanceDispose(unit);
+  }
+  Pell_Render(const Pell_Render&) = delete;
+  Pell_Render& operator=(const Pell_Render&) = delete;
+
+  bool ready() const { return unit != nullptr; }
+  double sample_rate() const { return rate; }
+  bool initialize() { return AudioUnitInitialize(unit) == noErr; }
+  bool reset() { return AudioUnitReset(unit, kAudioUnitScope_Global, 0) == noErr; }
+
+  void set_input(float amplitude) {
+    for (UInt32 c = 0; c < 2; ++c) {
+      input[c].resize(kMaxFrames);
+      for (UInt32 j = 0; j < kMaxFrames; ++j) input[c][j] = amplitude * std::sin(0.01f * float(j) + float(c));
+    }
+  }
+  void run(double seconds) {
+    for (unsigned s = 0; s < unsigned(seconds * rate / kMaxFrames); ++s) slice();
+  }
+  void slice() {
+    auto* list = reinterpret_cast<AudioBufferList*>(storage.data());
+    list->mNumberBuffers = 2;
+    for (UInt32 c = 0; c < 2; ++c) list->mBuffers[c] = {1, kMaxFrames * UInt32(sizeof(float)), output[c].data()};
+    AudioUnitRenderActionFlags flags = 0;
+    AudioTimeStamp time{};
+    time.mSampleTime = rendered;
+    time.mFlags = kAudioTimeStampSampleTimeValid;
+    AudioUnitRender(unit, &flags, &time, 0, kMaxFrames, list);
+    rendered += kMaxFrames;
+  }
+
+ private:
+  static KV_Pell_Effect_Type type_of(Slots slots, unsigned k) {
+    switch (slots) {
+      case Slots::pass_through:
+        return kPellEffect_None;
+      case Slots::harmonic_generators:
+        return kPellEffect_HarmonicGenerator;
+      case Slots::allpass_vibrators:
+        return kPellEffect_ReverbDelay;
+      case Slots::mixed:
+        break;
+    }
+    // Every type twice over the eight slots but the pass-through; Effect 2, the
+    // longest line, an all-pass vibrator.
+    static constexpr KV_Pell_Effect_Type kMixed[8] = {
+        kPellEffect_Vibrato,           kPellEffect_ReverbDelay, kPellEffect_RingMod, kPellEffect_Suboctave,
+        kPellEffect_HarmonicGenerator, kPellEffect_ReverbDelay, kPellEffect_Vibrato, kPellEffect_HarmonicGenerator};
+    return kMixed[k];
+  }
+  void set(AudioUnitParameterID id, float value) {
+    AudioUnitSetParameter(unit, id, kAudioUnitScope_Global, 0, value, 0);
+  }
+  void set_slot(unsigned k, KV_Pell_Slot_Field field, float value) {
+    set(kPellSlotParameterBase + kPellSlotParameterCount * k + field, value);
+  }
+  static OSStatus supply_input(void* self, AudioUnitRenderActionFlags*, const AudioTimeStamp*, UInt32, UInt32 frames,
+                               AudioBufferList* data) {
+    const auto& input = static_cast<Pell_Render*>(self)->input;
+    for (UInt32 c = 0; c < data->mNumberBuffers && c < 2; ++c)
+      std::copy_n(input[c].data(), std::min<UInt32>(frames, kMaxFrames), static_cast<float*>(data->mBuffers[c].mData));
+    return noErr;
+  }
+
+  const double rate;
+  AudioComponentInstance unit = nullptr;
+  std::vector<float> input[2], output[2];
+  std::vector<std::byte> storage;
+  double rendered = 0.0;
+};
+
+// Times the measured slices itself so that both figures print as plain numbers.
+void measure(benchmark::State& state, Pell_Render& pell) {
+  if (!pell.ready() || !pell.initialize()) {
+    state.SkipWithError("Pell component not found or not initialized");
+    return;
+  }
+  double seconds = 0.0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    pell.slice();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  const double frames = double(state.iterations()) * kMaxFrames;
+  state.counters["ns_per_frame"] = seconds * 1e9 / frames;
+  state.counters["x_real_time"] = (frames / pell.sample_rate()) / seconds;
+}
+
+// Arguments: sample rate, slot types, whether ten seconds of silence come first.
+void BM_PellRender(benchmark::State& state) {
+  Pell_Render pell(double(state.range(0)), Slots(state.range(1)));
+  if (state.range(2) && pell.ready() && pell.initialize()) {
+    pell.run(1.0);
+    pell.set_input(0.0f);
+    pell.run(10.0);
+  }
+  measure(state, pell);
+}
+BENCHMARK(BM_PellRender)
+    ->ArgNames({"rate", "slots", "after_silence"})
+    ->ArgsProduct({{48000, 96000},
+                   {int(Slots::harmonic_generators), int(Slots::allpass_vibrators), int(Slots::pass_through)},
+                   {0, 1}});
+
+// ---- memory and lifecycle --------------------------------------------------
+
+long resident_bytes() {
+  long pages = 0, resident = 0;
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return -1;
+  const bool read = std::fscanf(statm, "%ld %ld", &pages, &resident) == 2;
+  std::fclose(statm);
+  return read ? resident * sysconf(_SC_PAGESIZE) : -1;
+}
+
+struct Lifecycle_Figures {
+  double initialize_ms, reset_ms, used_reset_ms;
+  double mb_opened, mb_initialized, mb_reset, mb_used, mb_used_reset;
+};
+
+constexpr const char* kLifecycleArgument = "--lifecycle";
+
+// The growth of the resident set over the process before Pell was opened: after
+// opening it, after Initialize, after a Reset, after six seconds of rendering
+// (every line of the slots in use filled) and after one more Reset.
+Lifecycle_Figures measure_lifecycle(double rate, Slots slots, bool& ok) {
+  Lifecycle_Figures f{};
+  const double MB = 1024.0 * 1024.0;
+  const long base = resident_bytes();
+  auto elapsed_ms = [](auto step) {
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
+  Pell_Render pell(rate, slots);
+  ok = pell.ready();
+  f.mb_opened = double(resident_bytes() - base) / MB;
+  f.initialize_ms = elapsed_ms([&] { ok = ok && pell.initialize(); });
+  f.mb_initialized = double(resident_bytes() - base) / MB;
+  f.reset_ms = elapsed_ms([&] { ok = ok && pell.reset(); });
+  f.mb_reset = double(resident_bytes() - base) / MB;
+  pell.run(6.0);
+  f.mb_used = double(resident_bytes() - base) / MB;
+  f.used_reset_ms = elapsed_ms([&] { ok = ok && pell.reset(); });
+  f.mb_used_reset = double(resident_bytes() - base) / MB;
+  return f;
+}
+
+// Runs the measurement in a fresh run of this program, so that nothing the
+// allocator kept from the benchmarks before counts; the figures come back
+// through a pipe.
+bool lifecycle_in_fresh_process(double rate, Slots slots, Lifecycle_Figures& figures) {
+  int channel[2];
+  if (pipe(channel) != 0) return false;
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    dup2(channel[1], STDOUT_FILENO);
+    close(channel[0]);
+    close(channel[1]);
+    const std::string rate_text = std::to_string(rate), slots_text = std::to_string(int(slots));
+    execl("/proc/self/exe", "pell_render_bench", kLifecycleArgument, rate_text.c_str(), slots_text.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(channel[1]);
+  const bool read_all = read(channel[0], &figures, sizeof figures) == ssize_t(sizeof figures);
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return read_all && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Arguments: sample rate, slot types. One run: the figures come from the child.
+void BM_PellLifecycle(benchmark::State& state) {
+  Lifecycle_Figures f{};
+  for (auto _ : state)
+    if (!lifecycle_in_fresh_process(double(state.range(0)), Slots(state.range(1)), f)) {
+      state.SkipWithError("the measuring process failed");
+      return;
+    }
+  state.counters["initialize_ms"] = f.initialize_ms;
+  state.counters["reset_ms"] = f.reset_ms;
+  state.counters["reset_after_use_ms"] = f.used_reset_ms;
+  state.counters["MB_after_open"] = f.mb_opened;
+  state.counters["MB_after_initialize"] = f.mb_initialized;
+  state.counters["MB_after_reset"] = f.mb_reset;
+  state.counters["MB_after_6s_render"] = f.mb_used;
+  state.counters["MB_after_render_and_reset"] = f.mb_used_reset;
+}
+BENCHMARK(BM_PellLifecycle)
+    ->ArgNames({"rate", "slots"})
+    ->ArgsProduct({{44100, 96000}, {int(Slots::pass_through), int(Slots::allpass_vibrators), int(Slots::mixed)}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// With the lifecycle argument, one measurement, its figures written to standard
+// output; otherwise the benchmarks.
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], kLifecycleArgument) == 0) {
+    bool ok = false;
+    const Lifecycle_Figures f = measure_lifecycle(std::atof(argv[2]), Slots(std::atoi(argv[3])), ok);
+    return ok && write(STDOUT_FILENO, &f, sizeof f) == ssize_t(sizeof f) ? 0 : 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

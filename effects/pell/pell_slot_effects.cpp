@@ -1,0 +1,140 @@
+#include "pell_slot_effects.h"
+
+#include <cmath>
+
+namespace {
+
+template <class Effects>
+void create_all(Effects& effects, float sample_period) {
+  for (auto& e : effects) e = std::make_unique<typename Effects::value_type::element_type>(sample_period);
+}
+
+template <class Effects>
+void set_period_all(Effects& effects, float sample_period) {
+  for (auto& e : effects) e->set_sample_period(sample_period);
+}
+
+template <class Effects>
+void set_up_harmonic_generators(Effects& effects) {
+  for (auto& e : effects) {
+    e->set_output_gain(kPellHarmonicGain);
+    e->set_window(kPellHarmonicWindow);
+  }
+}
+
+// Calls set(effect) on the mono effect of a pair, then on the stereo one.
+template <class Mono, class Stereo, class Set>
+void on_pair(Mono& mono, Stereo& stereo, Set set) {
+  set(*mono);
+  set(*stereo);
+}
+
+// The value the slot's effects take. A value that is not a number reads as 0,
+// which lies in the range of every slot parameter, so that no NaN reaches an
+// oscillator, a ramp or a delay.
+float slot_value(KV_Engine_Host& host, unsigned slot, KV_Pell_Slot_Field field) {
+  const float value = host.parameter(kPellSlotParameterBase + kPellSlotParameterCount * slot + field);
+  return std::isnan(value) ? 0.0f : value;
+}
+
+// Milliseconds to seconds, the product in double.
+float seconds(float milliseconds) { return static_cast<float>(static_cast<double>(milliseconds) * 0.001); }
+
+// The all-pass coefficient: Quality, but never below 0.001 (compared in double),
+// so that the default 0 and every negative Quality give a faint all-pass.
+float coefficient(float quality) {
+  constexpr float kSmallest = 0.001f;
+  return static_cast<double>(quality) >= 0.001 ? quality : kSmallest;
+}
+
+}  // namespace
+
+void KV_Pell_Slot_Effects::create_effects(float sample_period) {
+  create_all(sub_octave_effect_stereo, sample_period);
+  create_all(sub_octave_effect_mono, sample_period);
+  create_all(allpass_vibrator_effect_stereo, sample_period);
+  create_all(allpass_vibrator_effect_mono, sample_period);
+  create_all(vibrato_effect_stereo, sample_period);
+  create_all(vibrato_effect_mono, sample_period);
+  create_all(harmonic_generator_effect_stereo, sample_period);
+  create_all(harmonic_generator_effect_mono, sample_period);
+  set_up_harmonic_generators(harmonic_generator_effect_stereo);
+  set_up_harmonic_generators(harmonic_generator_effect_mono);
+  create_all(ring_modulator_effect_stereo, sample_period);
+  create_all(ring_modulator_effect_mono, sample_period);
+}
+
+void KV_Pell_Slot_Effects::reset_effects(float sample_period) {
+  set_period_all(sub_octave_effect_stereo, sample_period);
+  set_period_all(sub_octave_effect_mono, sample_period);
+  set_period_all(allpass_vibrator_effect_stereo, sample_period);
+  set_period_all(allpass_vibrator_effect_mono, sample_period);
+  set_period_all(vibrato_effect_stereo, sample_period);
+  set_period_all(vibrato_effect_mono, sample_period);
+  set_period_all(harmonic_generator_effect_stereo, sample_period);
+  set_period_all(harmonic_generator_effect_mono, sample_period);
+  set_period_all(ring_modulator_effect_stereo, sample_period);
+  set_period_all(ring_modulator_effect_mono, sample_period);
+}
+
+void KV_Pell_Slot_Effects::configure_effect_slots(KV_Engine_Host& host, const KV_Slot_Context&,
+                                                  KV_Slot_Routing& routing) {
+  for (unsigned k = 0; k < kSequenceCount; ++k) {
+    auto& vibrato_m = vibrato_effect_mono[k];
+    auto& vibrato_s = vibrato_effect_stereo[k];
+    auto& allpass_m = allpass_vibrator_effect_mono[k];
+    auto& allpass_s = allpass_vibrator_effect_stereo[k];
+
+    const float rate = slot_value(host, k, kPellSlot_Rate);
+    on_pair(vibrato_m, vibrato_s, [rate](auto& e) { e.set_rate(rate); });
+    on_pair(allpass_m, allpass_s, [rate](auto& e) { e.set_rate(rate); });
+    on_pair(ring_modulator_effect_mono[k], ring_modulator_effect_stereo[k], [rate](auto& e) { e.set_frequency(rate); });
+
+    const float phase = slot_value(host, k, kPellSlot_Phase);
+    on_pair(vibrato_m, vibrato_s, [phase](auto& e) { e.set_phase(phase); });
+    on_pair(allpass_m, allpass_s, [phase](auto& e) { e.set_phase(phase); });
+
+    const float depth = seconds(slot_value(host, k, kPellSlot_Depth));
+    on_pair(vibrato_m, vibrato_s, [depth](auto& e) { e.set_depth(depth); });
+    on_pair(allpass_m, allpass_s, [depth](auto& e) { e.set_depth(depth); });
+
+    const float delay = seconds(slot_value(host, k, kPellSlot_Delay));
+    on_pair(vibrato_m, vibrato_s, [delay](auto& e) { e.set_delay(delay); });
+    on_pair(allpass_m, allpass_s, [delay](auto& e) { e.set_delay(delay); });
+
+    const float g = coefficient(slot_value(host, k, kPellSlot_Quality));
+    on_pair(allpass_m, allpass_s, [g](auto& e) { e.set_coefficient(g); });
+
+    // The stereo generator first.
+    const float tone_factor = slot_value(host, k, kPellSlot_ToneFactor);
+    harmonic_generator_effect_stereo[k]->set_tone_factor(tone_factor);
+    harmonic_generator_effect_mono[k]->set_tone_factor(tone_factor);
+
+    // Negative types wrap to large values, which select the pass pair.
+    switch (static_cast<unsigned>(lrintf(slot_value(host, k, kPellSlot_Type)))) {
+      case kPellEffect_Vibrato:
+        routing.mono[k] = vibrato_m.get();
+        routing.stereo[k] = vibrato_s.get();
+        break;
+      case kPellEffect_ReverbDelay:
+        routing.mono[k] = allpass_m.get();
+        routing.stereo[k] = allpass_s.get();
+        break;
+      case kPellEffect_RingMod:
+        routing.mono[k] = ring_modulator_effect_mono[k].get();
+        routing.stereo[k] = ring_modulator_effect_stereo[k].get();
+        break;
+      case kPellEffect_Suboctave:
+        routing.mono[k] = sub_octave_effect_mono[k].get();
+        routing.stereo[k] = sub_octave_effect_stereo[k].get();
+        break;
+      case kPellEffect_HarmonicGenerator:
+        routing.mono[k] = harmonic_generator_effect_mono[k].get();
+        routing.stereo[k] = harmonic_generator_effect_stereo[k].get();
+        break;
+      default:
+        routing.route_to_pass(k);
+        break;
+    }
+  }
+}

@@ -1,0 +1,75 @@
+#pragma once
+// Pell's slot effects: per slot a vibrato, an all-pass "Reverb Delay", a ring
+// modulator, a sub-octave and a harmonic generator pair, of which the slot's
+// Effect N Type picks one, or the shared pass-through pair. Every pair of a
+// slot is configured at every control update, whichever one the slot runs.
+
+#include <array>
+#include <memory>
+
+#include "core/allpass_vibrator_effect.h"
+#include "core/harmonic_generator_effect.h"
+#include "core/ring_modulator_effect.h"
+#include "core/sub_octave_effect.h"
+#include "core/vibrato_delay_effect.h"
+#include "effect_slot_stage.h"
+
+// Slot N's parameters start at 5 + 7 (N - 1): Type, Rate, Phase, Depth, Delay, Quality, Tone Factor.
+constexpr unsigned kPellSlotParameterBase = 5;
+constexpr unsigned kPellSlotParameterCount = 7;
+
+enum KV_Pell_Slot_Field : unsigned {
+  kPellSlot_Type = 0,
+  kPellSlot_Rate = 1,
+  kPellSlot_Phase = 2,
+  kPellSlot_Depth = 3,
+  kPellSlot_Delay = 4,
+  kPellSlot_Quality = 5,
+  kPellSlot_ToneFactor = 6,
+};
+
+// Effect N Type values.
+enum KV_Pell_Effect_Type : unsigned {
+  kPellEffect_None = 0,
+  kPellEffect_Vibrato = 1,
+  kPellEffect_ReverbDelay = 2,
+  kPellEffect_RingMod = 3,
+  kPellEffect_Suboctave = 4,
+  kPellEffect_HarmonicGenerator = 5,
+};
+
+constexpr float kPellHarmonicWindow = 0.25f;  // s, the harmonic generators' sweep window
+constexpr float kPellHarmonicGain = 1.0f;
+
+class KV_Pell_Slot_Effects : public KV_Slot_Effects {
+ public:
+  void create_effects(float sample_period) override;
+  void reset_effects(float sample_period) override;
+  void configure_effect_slots(KV_Engine_Host& host, const KV_Slot_Context& context, KV_Slot_Routing& routing) override;
+
+  template <class Effect>
+  using Slots = std::array<std::unique_ptr<Effect>, kSequenceCount>;
+
+  const Slots<KV_Vibrato_Delay_Effect_Mono>& vibrato_mono() const { return vibrato_effect_mono; }
+  const Slots<KV_Vibrato_Delay_Effect_Stereo>& vibrato_stereo() const { return vibrato_effect_stereo; }
+  const Slots<KV_Allpass_Vibrator_Effect_Mono>& allpass_mono() const { return allpass_vibrator_effect_mono; }
+  const Slots<KV_Allpass_Vibrator_Effect_Stereo>& allpass_stereo() const { return allpass_vibrator_effect_stereo; }
+  const Slots<KV_Ring_Modulator_Effect_Mono>& ring_mono() const { return ring_modulator_effect_mono; }
+  const Slots<KV_Ring_Modulator_Effect_Stereo>& ring_stereo() const { return ring_modulator_effect_stereo; }
+  const Slots<KV_Sub_Octave_Effect_Mono>& sub_octave_mono() const { return sub_octave_effect_mono; }
+  const Slots<KV_Sub_Octave_Effect_Stereo>& sub_octave_stereo() const { return sub_octave_effect_stereo; }
+  const Slots<KV_Harmonic_Generator_Effect_Mono>& harmonic_mono() const { return harmonic_generator_effect_mono; }
+  const Slots<KV_Harmonic_Generator_Effect_Stereo>& harmonic_stereo() const { return harmonic_generator_effect_stereo; }
+
+ private:
+  Slots<KV_Sub_Octave_Effect_Stereo> sub_octave_effect_stereo;
+  Slots<KV_Sub_Octave_Effect_Mono> sub_octave_effect_mono;
+  Slots<KV_Vibrato_Delay_Effect_Stereo> vibrato_effect_stereo;
+  Slots<KV_Vibrato_Delay_Effect_Mono> vibrato_effect_mono;
+  Slots<KV_Allpass_Vibrator_Effect_Stereo> allpass_vibrator_effect_stereo;
+  Slots<KV_Allpass_Vibrator_Effect_Mono> allpass_vibrator_effect_mono;
+  Slots<KV_Harmonic_Generator_Effect_Stereo> harmonic_generator_effect_stereo;
+  Slots<KV_Harmonic_Generator_Effect_Mono> harmonic_generator_effect_mono;
+  Slots<KV_Ring_Modulator_Effect_Stereo> ring_modulator_effect_stereo;
+  Slots<KV_Ring_Modulator_Effect_Mono> ring_modulator_effect_mono;
+};

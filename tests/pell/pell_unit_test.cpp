@@ -1,0 +1,230 @@
+// Pell through the Audio Unit API, as a host opens it: its parameter table and
+// value strings, its answers, its saved state and its shipped preset.
+
+#include <CoreFoundation/KVRunLoopTesting.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pell_unit_fixture.h"
+#include "sequence_shapes.h"
+
+namespace {
+
+constexpr SInt32 four_char_code(const char (&c)[5]) {
+  return SInt32(uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 | uint32_t(uint8_t(c[2])) << 8 |
+                uint8_t(c[3]));
+}
+
+struct Row {
+  std::string name;
+  AudioUnitParameterUnit unit;
+  float min, max, default_value;
+};
+
+// The table by its rules: five globals, seven parameters per slot (Effect 2's
+// Delay reaching 5000 ms), then the sequence types and mix levels.
+Row expected_row(AudioUnitParameterID id) {
+  const Row globals[] = {{"Output Level", kAudioUnitParameterUnit_LinearGain, 0, 1, 1},
+                         {"Wet/Dry Mix", kAudioUnitParameterUnit_LinearGain, -1, 1, 1},
+                         {"Sync With Host", kAudioUnitParameterUnit_Boolean, 0, 1, 0},
+                         {"Tempo", kAudioUnitParameterUnit_BPM, 20, 400, 120},
+                         {"Stereo Split", kAudioUnitParameterUnit_Boolean, 0, 1, 0}};
+  const Row slot[] = {{"Type", kAudioUnitParameterUnit_Indexed, 0, 5, 0},
+                      {"Rate", kAudioUnitParameterUnit_Hertz, 0, 5000, 1},
+                      {"Phase", kAudioUnitParameterUnit_Generic, 0, 1, 0},
+                      {"Depth", kAudioUnitParameterUnit_Milliseconds, 0, 20, 0},
+                      {"Delay", kAudioUnitParameterUnit_Milliseconds, 0, 1000, 0},
+                      {"Quality", kAudioUnitParameterUnit_Generic, -1, 1, 0},
+                      {"Tone Factor", kAudioUnitParameterUnit_Generic, 0, 2, 1}};
+  if (id < 5) return globals[id];
+  if (id < 61) {
+    Row row = slot[(id - 5) % 7];
+    row.name = "Effect " + std::to_string((id - 5) / 7 + 1) + " " + row.name;
+    if (id == 16) row.max = 5000;
+    return row;
+  }
+  if (id < 69) return {"Sequence " + std::to_string(id - 60) + " Type", kAudioUnitParameterUnit_Indexed, 0, 2, 0};
+  return {"Sequence " + std::to_string(id - 68) + " Mix Level", kAudioUnitParameterUnit_MixerFaderCurve1, 0, 1, 1};
+}
+
+TEST_F(PellUnit, ParameterTable) {
+  EXPECT_EQ(expected_row(16).name, "Effect 2 Delay");
+  EXPECT_EQ(expected_row(60).name, "Effect 8 Tone Factor");
+  EXPECT_EQ(kAudioUnitParameterUnit_Milliseconds, 24u);
+  for (AudioUnitParameterID id = 0; id < 77; ++id) {
+    const Row row = expected_row(id);
+    OSStatus status;
+    const auto got = info(id, status);
+    ASSERT_EQ(status, noErr) << id;
+    EXPECT_EQ(got.flags, kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_IsWritable |
+                             kAudioUnitParameterFlag_HasCFNameString);
+    EXPECT_EQ(std::string(got.name), row.name);
+    EXPECT_EQ(text(got.cfNameString), row.name);
+    EXPECT_EQ(got.unit, row.unit) << row.name;
+    EXPECT_EQ(got.minValue, row.min) << row.name;
+    EXPECT_EQ(got.maxValue, row.max) << row.name;
+    EXPECT_EQ(got.defaultValue, row.default_value) << row.name;
+    EXPECT_EQ(parameter(id), row.default_value) << row.name;
+  }
+  UInt32 size = 0;
+  Boolean writable = false;
+  ASSERT_EQ(
+      AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, &size, &writable),
+      noErr);
+  EXPECT_EQ(size, 77 * sizeof(AudioUnitParameterID));
+  OSStatus status;
+  info(77, status);
+  EXPECT_EQ(status, kAudioUnitErr_InvalidParameter);
+  info(3, status, kAudioUnitScope_Input);
+  EXPECT_NE(status, noErr);
+}
+
+TEST_F(PellUnit, ValueStrings) {
+  const std::vector<std::string> effect_types = {"None/Tremolo", "Vibrato",   "Reverb Delay",
+                                                 "Ring Mod",     "Suboctave", "Harmonic Generator"};
+  const std::vector<std::string> sequence_types = {"Off", "Level", "Curve"};
+  OSStatus status;
+  for (AudioUnitParameterID id : {5u, 12u, 54u}) {
+    EXPECT_EQ(value_strings(id, status), effect_types) << id;
+    EXPECT_EQ(status, noErr);
+  }
+  for (AudioUnitParameterID id : {61u, 68u}) EXPECT_EQ(value_strings(id, status), sequence_types) << id;
+  for (AudioUnitParameterID id : {0u, 11u, 60u, 69u, 76u}) {
+    value_strings(id, status);
+    EXPECT_EQ(status, kAudioUnitErr_InvalidProperty) << id;
+  }
+}
+
+TEST_F(PellUnit, TheEditorBundleIsNotThereYet) {
+  UInt32 size = 0;
+  Boolean writable = true;
+  ASSERT_EQ(AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0, &size, &writable),
+            noErr);
+  EXPECT_EQ(size, 16u);
+  EXPECT_FALSE(writable);
+  AudioUnitCocoaViewInfo view{};
+  EXPECT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0, &view, &size), fnfErr);
+  UInt32 version = 0;
+  ASSERT_EQ(AudioComponentGetVersion(component(), &version), noErr);
+  EXPECT_EQ(version, 0x20200u);
+}
+
+void count_events(void* events, void*, const AudioUnitEvent* event, UInt64, AudioUnitParameterValue) {
+  static_cast<std::vector<AudioUnitParameterID>*>(events)->push_back(event->mArgument.mParameter.mParameterID);
+}
+
+TEST_F(PellUnit, ResetAnnouncesEveryParameterInOrder) {
+  std::vector<AudioUnitParameterID> events;
+  AUEventListenerRef listener = nullptr;
+  ASSERT_EQ(AUEventListenerCreate(&count_events, &events, CFRunLoopGetCurrent(), kCFRunLoopDefaultMode, 0.0f, 0.0f,
+                                  &listener),
+            noErr);
+  std::vector<AudioUnitParameterID> all;
+  for (AudioUnitParameterID id = 0; id < 78; ++id) {
+    AudioUnitEvent event{};
+    event.mEventType = kAudioUnitEvent_ParameterValueChange;
+    event.mArgument.mParameter = {unit, id, kAudioUnitScope_Global, 0};
+    ASSERT_EQ(AUEventListenerAddEventType(listener, nullptr, &event), noErr);
+    if (id < 77) all.push_back(id);
+  }
+  configure();
+  ASSERT_EQ(AudioUnitInitialize(unit), noErr);
+  KVRunLoopRunPending();
+  events.clear();
+  ASSERT_EQ(AudioUnitReset(unit, kAudioUnitScope_Global, 0), noErr);
+  KVRunLoopRunPending();
+  EXPECT_EQ(events, all);
+  AUListenerDispose(listener);
+}
+
+// Saved under Pell's own identity and given back whole to another Pell; a
+// state that names another component is refused.
+TEST_F(PellUnit, StateRoundTripUnderPellsIdentity) {
+  configure();
+  ASSERT_EQ(AudioUnitInitialize(unit), noErr);
+  _KV_Pell_Bezier_Sequence ramp;
+  init_sequence_header(ramp);
+  const float durations[] = {0.5f, 1.5f}, levels[] = {0.2f, 1.0f, 0.0f};
+  build_linear_sequence(ramp, durations, levels, 2);
+  ASSERT_EQ(AudioUnitSetProperty(unit, kSequenceProperty_1 + 4, kAudioUnitScope_Global, 0, &ramp, sizeof ramp), noErr);
+  set_parameter(16, 4500.0f);
+  set_parameter(5 + 7 * 4, 2.0f);
+  set_parameter(65, 2.0f);
+  CFPropertyListRef state = save_state();
+  ASSERT_NE(state, nullptr);
+
+  auto dictionary = static_cast<CFDictionaryRef>(state);
+  auto code = [&](CFStringRef key) {
+    SInt32 value = 0;
+    CFNumberGetValue(static_cast<CFNumberRef>(CFDictionaryGetValue(dictionary, key)), kCFNumberSInt32Type, &value);
+    return value;
+  };
+  EXPECT_EQ(code(CFSTR("type")), four_char_code("aufx"));
+  EXPECT_EQ(code(CFSTR("subtype")), four_char_code("Pell"));
+  EXPECT_EQ(code(CFSTR("manufacturer")), four_char_code("KVsu"));
+
+  AudioComponentInstance other = open();
+  ASSERT_EQ(restore_state(other, state), noErr);
+  for (auto [id, value] : {std::pair{16u, 4500.0f}, {33u, 2.0f}, {65u, 2.0f}}) {
+    AudioUnitParameterValue back = 0.0f;
+    ASSERT_EQ(AudioUnitGetParameter(other, id, kAudioUnitScope_Global, 0, &back), noErr);
+    EXPECT_EQ(back, value) << id;
+  }
+  _KV_Pell_Bezier_Sequence back;
+  UInt32 size = sizeof back;
+  ASSERT_EQ(AudioUnitGetProperty(other, kSequenceProperty_1 + 4, kAudioUnitScope_Global, 0, &back, &size), noErr);
+  EXPECT_EQ(back.needs_update, -1);
+  back.needs_update = ramp.needs_update;
+  EXPECT_EQ(std::memcmp(&back, &ramp, sizeof back), 0);
+
+  CFMutableDictionaryRef foreign = CFDictionaryCreateMutableCopy(nullptr, 0, dictionary);
+  const SInt32 dorn = four_char_code("Dorn");
+  CFNumberRef subtype = CFNumberCreate(nullptr, kCFNumberSInt32Type, &dorn);
+  CFDictionarySetValue(foreign, CFSTR("subtype"), subtype);
+  CFRelease(subtype);
+  EXPECT_NE(restore_state(other, foreign), noErr);
+  CFRelease(foreign);
+  CFRelease(state);
+  AudioComponentInstanceDispose(other);
+}
+
+CFPropertyListRef read_preset(const char* path) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) return nullptr;
+  std::vector<uint8_t> bytes;
+  for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(uint8_t(c));
+  std::fclose(file);
+  CFDataRef data = CFDataCreate(nullptr, bytes.data(), CFIndex(bytes.size()));
+  CFPropertyListRef list = CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr);
+  CFRelease(data);
+  return list;
+}
+
+TEST_F(PellUnit, ShippedPresetRestoresAndSoundsThroughSeveralSlotTypes) {
+  CFPropertyListRef preset = read_preset(KV_PELL_DEMO_PRESET);
+  ASSERT_NE(preset, nullptr);
+  configure();
+  ASSERT_EQ(AudioUnitInitialize(unit), noErr);
+  EXPECT_EQ(restore_state(unit, preset), noErr);
+  CFRelease(preset);
+  std::vector<float> types;
+  for (AudioUnitParameterID id = 5; id < 61; id += 7)
+    if (parameter(id) != 0.0f) types.push_back(parameter(id));
+  EXPECT_GE(types.size(), 4u);
+  EXPECT_GT(parameter(61), 0.0f);
+  double energy = 0.0;
+  for (int slice = 0; slice < 40; ++slice) {
+    const auto out = render(512);
+    for (float x : out[0]) {
+      ASSERT_TRUE(std::isfinite(x));
+      energy += double(x) * x;
+    }
+  }
+  EXPECT_GT(energy, 0.0);
+}
+
+}  // namespace
