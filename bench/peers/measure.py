@@ -229,6 +229,29 @@ def pairings():
     return result
 
 
+# What the figures cannot change: the reasons behind the pairings that stay short of the goal.
+NOTES = """## Why some pairings stay short of the goal
+
+- **The ladder recurrence sets a floor.** A stage's update is a chain across time that no packing
+  shortens: L + f·B, then (v − L) − d·B, then B + f·H, six dependent f32 operations of 4 cycles each
+  on this processor, 24 cycles per sub-sample and 48 per frame at the doubled rate. Packed into lanes,
+  every stage of both channels runs in those same 48 cycles, so a ladder slot of 1 to 4 stages costs
+  about 20 to 25 ns per frame at this machine's clock (about 2.0 to 2.5 GHz). A 4-stage slot at 13 ns
+  would need 3.7 GHz, or a shorter chain: fused multiply-adds or reordered sums, which the bit-exact
+  recurrence rules out. The same floor keeps the ladders from 2× the cheapest linear filter, mda
+  RezFilter (with its envelope and LFO off), which takes about 45 instructions per stereo frame.
+- **Our filters and generators run at twice the rate.** Every ladder, and Pell's ring modulator and
+  harmonic generator, interpolate each sample with a zero, run their core on both sub-samples and
+  decimate, through two BiQuads per channel: four BiQuad steps per frame and channel before any
+  filtering. The swh ring modulator and harmonic generator take about 50 to 60 instructions per stereo
+  frame, room for little more than one product or polynomial per sample at the base rate; our
+  oversampled ones cannot come near that.
+- **Short slices cost more per frame.** The packed chain fills and drains at each block (1 + 2 N
+  steps each way), a larger share of a 64-frame slice (128 steps) than of a 512-frame one; the
+  engine's own work per slice adds to that.
+"""
+
+
 # Running ------------------------------------------------------------------------------------------
 
 LINE = re.compile(r"frames (\d+) seconds \S+ ns_per_frame (\S+) x_real_time \S+ output_rms (\S+)")
@@ -425,7 +448,7 @@ def report(table, unavailable, ir, ns, args, load_before, load_after):
     out += ["## Summary at 512-frame slices (closest peer)", "",
             "| ours | closest peer | ours ns/frame | peer ns/frame | peer/ours | 2× goal |",
             "|---|---|---|---|---|---|"]
-    out += summary_rows + ["", "## Pairings", ""] + tables
+    out += summary_rows + ["", NOTES, "## Pairings", ""] + tables
     return "\n".join(out)
 
 
