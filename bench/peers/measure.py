@@ -297,28 +297,31 @@ def progress(text):
     print(text, file=sys.stderr, flush=True)
 
 
-def measure(configs, args):
-    """Returns (available configs, {config: reason} unavailable, {(config, slice): Ir}, {(config, slice): [ns]})."""
+def probe(configs, args):
+    """Runs each configuration on a short piece: returns {config: reason} for those not available."""
     unavailable, rms = {}, {}
     for config in configs:
         try:
             rms[config] = run_once(config, args.build, args.signal, 512, 0.1)[2]
         except Unavailable as reason:
             unavailable[config] = str(reason)
-    available = [c for c in configs if c not in unavailable]
-    silent = [c.label for c in available if rms[c] == 0.0 and "Off" not in c.label]
+    silent = [c.label for c in rms if rms[c] == 0.0 and "Off" not in c.label]
     if silent:
         sys.exit("these configurations gave silence, so they measure nothing: " + "; ".join(silent))
+    return unavailable
 
-    ir = {}
-    if args.callgrind:
-        jobs = [(c, s) for c in available for s in SLICES]
-        progress(f"callgrind: {len(jobs)} runs")
-        with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-            counts = pool.map(lambda job: callgrind_ir(job[0], args.build, args.signal, job[1]), jobs)
-            ir = dict(zip(jobs, counts))
 
-    times = {(c, s): [] for c in available for s in SLICES}
+def count_instructions(configs, args):
+    """{(config, slice): instructions per frame}, callgrind runs side by side (they do not disturb counts)."""
+    jobs = [(c, s) for c in configs for s in SLICES]
+    progress(f"callgrind: {len(jobs)} runs")
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        return dict(zip(jobs, pool.map(lambda job: callgrind_ir(job[0], args.build, args.signal, job[1]), jobs)))
+
+
+def time_interleaved(configs, args):
+    """{(config, slice): median ns per frame} over rounds that each run everything once, shuffled."""
+    times = {(c, s): [] for c in configs for s in SLICES}
     order = list(times)
     for round_number in range(args.rounds):
         random.Random(round_number).shuffle(order)
@@ -326,7 +329,7 @@ def measure(configs, args):
         for config, slice_frames in order:
             times[(config, slice_frames)].append(run_once(config, args.build, args.signal, slice_frames,
                                                           args.seconds)[1])
-    return available, unavailable, ir, {key: statistics.median(values) for key, values in times.items()}
+    return {key: statistics.median(values) for key, values in times.items()}
 
 
 # Tables -------------------------------------------------------------------------------------------
@@ -466,7 +469,17 @@ def main():
 
     table = [p for p in pairings() if args.only is None or args.only in p.title]
     load_before = os.getloadavg()[0]
-    available, unavailable, ir, ns = measure(all_configs(table), args)
+    configs = all_configs(table)
+    unavailable = probe(configs, args)
+    available = [c for c in configs if c not in unavailable]
+    ir = count_instructions(available, args) if args.callgrind else {}
+    if ir:
+        # Of a whole effect's candidates only the worst, by instructions, is timed.
+        for pairing in table:
+            if len(pairing.ours) > 1:
+                chosen = worst(pairing, ir, {})
+                available = [c for c in available if c not in pairing.ours or c == chosen]
+    ns = time_interleaved(available, args)
     text = report(table, unavailable, ir, ns, args, load_before, os.getloadavg()[0])
     print(text)
     if args.write:
