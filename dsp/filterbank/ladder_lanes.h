@@ -11,7 +11,6 @@
 // and are never read.
 
 #include <array>
-#include <cstdint>
 
 #include "ladder_coefficients.h"
 #include "ladder_stage.h"
