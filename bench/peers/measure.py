@@ -335,7 +335,12 @@ def time_interleaved(configs, args):
 # Tables -------------------------------------------------------------------------------------------
 
 def real_time(ns, rate=48000.0):
-    return 1e9 / (ns * rate) if ns > 0 else float("inf")
+    return None if ns is None or ns <= 0 else 1e9 / (ns * rate)
+
+
+def slot_time(ns):
+    """A slot's time, or the words for one lost in the noise of the two runs it is the difference of."""
+    return "within noise" if ns is not None and ns <= 0 else number(ns)
 
 
 def number(value, digits=1):
@@ -361,10 +366,15 @@ def our_figures(pairing, config, ir, ns, slice_frames):
     return time, count
 
 
-def verdict(ratio):
+def verdict(ratio, by=""):
     if ratio is None:
         return "—"
-    return f"met ({ratio:.1f}×)" if ratio >= GOAL else f"**short** ({ratio:.2f}×, needs {GOAL:g}×)"
+    return f"met{by} ({ratio:.1f}×)" if ratio >= GOAL else f"**short**{by} ({ratio:.2f}×, needs {GOAL:g}×)"
+
+
+def judged(ratio, count_ratio):
+    """The verdict by time or, where our time is lost in the noise, by instructions."""
+    return verdict(ratio) if ratio is not None else verdict(count_ratio, " by instructions")
 
 
 def pairing_table(pairing, unavailable, ir, ns):
@@ -399,11 +409,13 @@ def pairing_table(pairing, unavailable, ir, ns):
             peer_time, peer_count = ns[(peer, s)], ir.get((peer, s))
             ratio = peer_time / time if time and time > 0 else None
             count_ratio = peer_count / count if count and peer_count else None
-            lines.append(f"| {peer.label} | {s} | {number(time)} | {number(real_time(time), 0)} | {number(peer_time)} "
-                         f"| {number(real_time(peer_time), 0)} | {number(ratio, 2)} | {number(count, 0)} "
-                         f"| {number(peer_count, 0)} | {number(count_ratio, 2)} | {verdict(ratio)} |")
-            if s == 512 and ratio is not None and (summary is None or ratio < summary[1]):
-                summary = (peer.label, ratio, time, peer_time)
+            lines.append(f"| {peer.label} | {s} | {slot_time(time)} | {number(real_time(time), 0)} "
+                         f"| {number(peer_time)} | {number(real_time(peer_time), 0)} | {number(ratio, 2)} "
+                         f"| {number(count, 0)} | {number(peer_count, 0)} | {number(count_ratio, 2)} "
+                         f"| {judged(ratio, count_ratio)} |")
+            closeness = ratio if ratio is not None else count_ratio
+            if s == 512 and closeness is not None and (summary is None or closeness < summary[1]):
+                summary = (peer.label, closeness, time, peer_time, judged(ratio, count_ratio))
     return lines + [""], summary
 
 
@@ -438,9 +450,9 @@ def report(table, unavailable, ir, ns, args, load_before, load_after):
         lines, summary = pairing_table(pairing, unavailable, ir, ns)
         tables += lines
         if summary:
-            peer, ratio, time, peer_time = summary
-            summary_rows.append(f"| {pairing.title} | {peer} | {number(time)} | {number(peer_time)} | {ratio:.2f} "
-                                f"| {verdict(ratio)} |")
+            peer, ratio, time, peer_time, judgement = summary
+            summary_rows.append(f"| {pairing.title} | {peer} | {slot_time(time)} | {number(peer_time)} | {ratio:.2f} "
+                                f"| {judgement} |")
         elif not pairing.peers:
             config = worst(pairing, ir, ns)
             time = our_figures(pairing, config, ir, ns, 512)[0] if config else None
