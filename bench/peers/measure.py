@@ -247,8 +247,8 @@ NOTES = """## Why some pairings stay short of the goal
   frame, room for little more than one product or polynomial per sample at the base rate; our
   oversampled ones cannot come near that.
 - **A slot's time is a difference of two medians.** Where a slot does little (a VixV2 slot takes
-  about 14 instructions per frame beside the effect's 800), its time column is mostly noise of the
-  shared machine; read its instruction ratio.
+  about 14 instructions per frame beside the 406 of the effect with every sequence Off), its time
+  column is mostly the noise of the shared machine; read its instruction ratio.
 - **Short slices cost more per frame.** The packed chain fills and drains at each block (1 + 2 N
   steps each way), a larger share of a 64-frame slice (128 steps) than of a 512-frame one; the
   engine's own work per slice adds to that.
