@@ -1,21 +1,25 @@
 #include "commands.h"
 
 #include "command_line.h"
+#include "effect_editor.h"
 #include "host_error.h"
 #include "hosted_effect.h"
 #include "offline_render.h"
+#include "output_file.h"
 #include "parameter_assignment.h"
 #include "preset_file.h"
 #include "progress_bar.h"
 #include "validator.h"
 #include "wav_file.h"
 
+#include <AppKit/AppKit.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <charconv>
 #include <iomanip>
 #include <map>
+#include <optional>
 #include <ostream>
 
 namespace kvhost {
@@ -32,6 +36,12 @@ constexpr const char* kUsage = R"(usage: kvhost COMMAND [ARGUMENTS]
   preset EFFECT [--preset IN] [--set NAME_OR_ID=VALUE]... -o OUT.aupreset
                                         write the effect's state as a preset
   validate EFFECT                       conformance run; non-zero exit on any failure
+  snapshot EFFECT -o VIEW.png [--preset FILE.aupreset] [--set NAME_OR_ID=VALUE]...
+                                        draw the effect's editor to a PNG (no display needed)
+  edit EFFECT [--preset FILE.aupreset] [--set NAME_OR_ID=VALUE]... [--save FILE.aupreset]
+       [-i IN.wav -o OUT.wav]           the editor in an X11 window on the live effect; on
+                                        closing, the state goes to --save and IN.wav is
+                                        rendered through the edited effect to OUT.wav
   help                                  this text
 
 EFFECT is a component name, searched on KV_COMPONENT_PATH and then in the build's Components
@@ -127,6 +137,37 @@ void apply_state_options(HostedEffect& effect, const CommandLine& line) {
   for (const auto& assignment : assignments) effect.set_parameter(assignment.id, assignment.value);
 }
 
+// Stops the application when the editor's window closes.
+class CloseWatcher : public NSObject, public NSWindowDelegate {
+ public:
+  void windowWillClose(NSNotification*) override { NSApplication::sharedApplication()->stop(this); }
+};
+
+// Draws the view tree headless into a PNG file.
+void write_png(NSView& view, const std::string& path) {
+  auto pixels = view.bitmapImageRepForCachingDisplayInRect(view.bounds());
+  if (!pixels) throw HostError("the editor view has no size to draw");
+  view.cacheDisplayInRect(view.bounds(), *pixels);
+  OutputFile output(path);
+  if (!pixels->writePNGToFile(output.temporary_path().string())) throw HostError("cannot write " + path);
+  output.commit();
+}
+
+// Shows the effect's editor in a window on the display and runs the application until the
+// window is closed.
+void show_until_closed(HostedEffect& effect) {
+  EffectEditor editor(effect);
+  auto window = std::make_shared<NSWindow>(editor.view()->frame(), NSTitledWindowMask | NSClosableWindowMask,
+                                           NSBackingStoreBuffered, false);
+  auto watcher = std::make_shared<CloseWatcher>();
+  window->setTitle(effect.name());
+  window->setDelegate(watcher.get());
+  window->setContentView(editor.view());
+  window->makeKeyAndOrderFront(nullptr);
+  NSApplication::sharedApplication()->run();
+  window->setDelegate(nullptr);
+}
+
 }  // namespace
 
 int list_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out) {
@@ -213,6 +254,52 @@ int validate_command(const std::vector<std::string>& words, const ComponentLocat
   throw HostError(std::to_string(failures.size()) + " check(s) failed: " + list);
 }
 
+int snapshot_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream&) {
+  CommandLine line("snapshot", words, {{"-o", Kind::Value}, {"--preset", Kind::Value}, {"--set", Kind::Repeated}},
+                   {"EFFECT"});
+  const std::string output_path = line.required("-o", "VIEW.png");
+  HostedEffect effect(locator.find(line.positional(0)));
+  effect.configure(kPresetSampleRate, effect.supports_channels(2) ? 2 : 1, kDefaultBlock);
+  effect.initialize();
+  apply_state_options(effect, line);
+
+  EffectEditor editor(effect);
+  deliver_editor_events();
+  write_png(*editor.view(), output_path);
+  return 0;
+}
+
+int edit_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream&) {
+  CommandLine line("edit", words,
+                   {{"--preset", Kind::Value},
+                    {"--set", Kind::Repeated},
+                    {"--save", Kind::Value},
+                    {"-i", Kind::Value},
+                    {"-o", Kind::Value}},
+                   {"EFFECT"});
+  if (line.has("-i") != line.has("-o")) throw HostError("edit: -i and -o go together");
+  NSApplication* application = NSApplication::sharedApplication();
+  if (!application->openDisplay()) throw HostError("edit needs an X display, and none could be opened (DISPLAY)");
+
+  HostedEffect effect(locator.find(line.positional(0)));
+  std::optional<AudioClip> input;
+  if (auto path = line.value("-i")) input = read_wav(*path);
+  if (input)
+    effect.configure(input->sample_rate, static_cast<UInt32>(input->channel_count()), kDefaultBlock);
+  else
+    effect.configure(kPresetSampleRate, effect.supports_channels(2) ? 2 : 1, kDefaultBlock);
+  effect.initialize();
+  apply_state_options(effect, line);
+
+  show_until_closed(effect);
+  application->closeDisplay();
+
+  if (auto path = line.value("--save")) write_preset(*path, effect.save_state().get());
+  if (input)
+    write_wav(*line.value("-o"), render_offline(effect, *input, kDefaultBlock, ProgressBar::wanted_for(stderr)));
+  return 0;
+}
+
 int run_kvhost(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out) {
   if (words.empty()) throw HostError("no command given (see 'kvhost help')");
   if (words[0] == "help" || words[0] == "--help" || words[0] == "-h") {
@@ -226,6 +313,8 @@ int run_kvhost(const std::vector<std::string>& words, const ComponentLocator& lo
   if (command == "render") return render_command(rest, locator, out);
   if (command == "preset") return preset_command(rest, locator, out);
   if (command == "validate") return validate_command(rest, locator, out);
+  if (command == "snapshot") return snapshot_command(rest, locator, out);
+  if (command == "edit") return edit_command(rest, locator, out);
   throw HostError("unknown command '" + command + "' (see 'kvhost help')");
 }
 

@@ -14,6 +14,8 @@ int list_command(const std::vector<std::string>& words, const ComponentLocator& 
 int info_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out);
 int render_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out);
 int preset_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out);
+int snapshot_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out);
+int edit_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out);
 int validate_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out);
 
 // The whole command line after the program name: dispatches to a command or prints the usage.

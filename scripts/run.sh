@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The main job: builds the suite, generates a demo signal and renders it through
-# every effect that has a demo preset. The WAV files land in out/.
+# every effect that has a demo preset, and draws Dorn's editor with its demo
+# preset. The WAV and PNG files land in out/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -14,4 +15,10 @@ for preset in "$root"/presets/*-Demo.aupreset; do
   effect=$(basename "$preset" -Demo.aupreset)
   "$root/build/host/kvhost" render "$effect" -i "$out/demo-input.wav" -o "$out/demo-$effect.wav" --preset "$preset"
   echo "$effect:        $out/demo-$effect.wav"
+done
+# Each effect's editor, drawn with its demo preset.
+for preset in "$root"/presets/*-Demo.aupreset; do
+  effect=$(basename "$preset" -Demo.aupreset)
+  "$root/build/host/kvhost" snapshot "$effect" --preset "$preset" -o "$out/$effect-editor.png"
+  echo "$effect editor: $out/$effect-editor.png"
 done

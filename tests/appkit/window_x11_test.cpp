@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 // Last: Xlib defines macros (None, Bool) that clash with names in the headers above.
+#include "xvfb_session.h"
+// Last: Xlib defines macros (None, Bool) that clash with names in other headers.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -31,44 +33,6 @@ struct ClickView : NSView {
     clickedAt = convertPoint(event->locationInWindow(), nullptr);
     color = NSColor::blueColor();
     setNeedsDisplay(true);
-  }
-};
-
-// Starts Xvfb on a free display and stops it at the end.
-struct Xvfb {
-  pid_t pid = -1;
-  std::string display;
-  Xvfb() {
-    if (access("/usr/bin/Xvfb", X_OK) != 0) return;
-    int ready[2];
-    if (pipe(ready) != 0) return;
-    pid_t parent = getpid();
-    pid = fork();
-    if (pid == 0) {
-      // The server dies with a test that crashes, and keeps off its output,
-      // so that nothing waits on a server nobody stops.
-      prctl(PR_SET_PDEATHSIG, SIGTERM);
-      if (getppid() != parent) _exit(127);
-      int quiet = open("/dev/null", O_WRONLY);
-      dup2(quiet, STDOUT_FILENO);
-      dup2(quiet, STDERR_FILENO);
-      close(ready[0]);
-      std::string fd = std::to_string(ready[1]);
-      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-            "-noreset", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(ready[1]);
-    char buffer[32] = {};
-    ssize_t n = read(ready[0], buffer, sizeof buffer - 1);  // Xvfb writes the number once it listens
-    close(ready[0]);
-    if (n > 0) display.assign(":").append(buffer, static_cast<size_t>(n - (buffer[n - 1] == '\n')));
-  }
-  ~Xvfb() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
   }
 };
 
@@ -153,7 +117,7 @@ struct ClickCountView : NSView {
 // The application on a display of its own, with a borderless window (so that
 // it sits exactly where it was asked to: there is no window manager here).
 struct X11Window : ::testing::Test {
-  Xvfb server;
+  xvfb_session::Xvfb server{640, 480};
   NSApplication* app = NSApplication::sharedApplication();
   std::shared_ptr<NSWindow> window;
   void SetUp() override {

@@ -3,6 +3,8 @@
 #include "test_support.h"
 #include "wav_file.h"
 
+#include <AppKit/NSImage.h>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sndfile.h>
@@ -236,12 +238,29 @@ TEST_F(KvhostTest, BadInputGivesOneLineNonZeroExitAndNoOutput) {
       {"preset", "KVTestGain", "-o", preset_out, "--preset", (dir / "probe.aupreset").string()},
       {"preset", "KVTestGain"},
       {"validate"},
+      {"snapshot", "KVTestGain", "-o", (dir / "view.png").string()},  // an effect without an editor
+      {"snapshot", "Dorn"},
+      {"snapshot", "Dorn", "-o", (dir / "no" / "view.png").string()},
+      {"edit", "Dorn"},  // no display
+      {"edit", "Dorn", "-i", in},
   };
+  unsetenv("DISPLAY");
   for (const auto& arguments : cases) {
     std::string context;
     for (const auto& word : arguments) context += word + " ";
     expect_clean_failure(run_kvhost(arguments), before, context);
   }
+}
+
+TEST_F(KvhostTest, SnapshotDrawsTheEditorOfTheEffectWithItsPresetToAPng) {
+  const std::string preset = (dir / "demo.aupreset").string();
+  ASSERT_EQ(run_kvhost({"preset", "Dorn", "--set", "Output Level=0.25", "-o", preset}).exit_code, 0);
+  const auto png = dir / "view.png";
+  const auto result = run_kvhost({"snapshot", "Dorn", "--preset", preset, "--set", "Tempo=90", "-o", png.string()});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  auto image = NSImage::imageWithContentsOfFile(png.string());
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->size(), NSMakeSize(1104, 880));  // the editor view's size
 }
 
 TEST_F(KvhostTest, ValidatePassesOnSoundComponents) {

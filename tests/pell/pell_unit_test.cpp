@@ -99,7 +99,7 @@ TEST_F(PellUnit, ValueStrings) {
   }
 }
 
-TEST_F(PellUnit, TheEditorBundleIsNotThereYet) {
+TEST_F(PellUnit, TheCocoaViewPropertyNamesTheEditorBundleItCarries) {
   UInt32 size = 0;
   Boolean writable = true;
   ASSERT_EQ(AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0, &size, &writable),
@@ -107,7 +107,16 @@ TEST_F(PellUnit, TheEditorBundleIsNotThereYet) {
   EXPECT_EQ(size, 16u);
   EXPECT_FALSE(writable);
   AudioUnitCocoaViewInfo view{};
-  EXPECT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0, &view, &size), fnfErr);
+  ASSERT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0, &view, &size), noErr);
+  UInt8 path[4096] = {};
+  ASSERT_TRUE(CFURLGetFileSystemRepresentation(view.mCocoaAUViewBundleLocation, true, path, sizeof path));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(path)),
+            std::string(KV_PELL_COMPONENT_PATH) + "/Contents/Resources/PellViewFactory.bundle");
+  char factory[32] = {};
+  ASSERT_TRUE(CFStringGetCString(view.mCocoaAUViewClass[0], factory, sizeof factory, kCFStringEncodingUTF8));
+  EXPECT_STREQ(factory, "PellViewFactory");
+  CFRelease(view.mCocoaAUViewBundleLocation);
+  CFRelease(view.mCocoaAUViewClass[0]);
   UInt32 version = 0;
   ASSERT_EQ(AudioComponentGetVersion(component(), &version), noErr);
   EXPECT_EQ(version, 0x20200u);

@@ -136,9 +136,18 @@ TEST_F(VixUnit, PropertyAnswers) {
             noErr);
   EXPECT_EQ(size, 16u);
   EXPECT_FALSE(writable);
-  // The editor bundle is not among the resources yet.
+  // The editor bundle inside the component's resources, and its factory class.
   AudioUnitCocoaViewInfo view{};
-  EXPECT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0, &view, &size), fnfErr);
+  ASSERT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0, &view, &size), noErr);
+  UInt8 path[4096] = {};
+  ASSERT_TRUE(CFURLGetFileSystemRepresentation(view.mCocoaAUViewBundleLocation, true, path, sizeof path));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(path)),
+            std::string(KV_VIXV2_COMPONENT_PATH) + "/Contents/Resources/VixV2ViewFactory.bundle");
+  char factory[32] = {};
+  ASSERT_TRUE(CFStringGetCString(view.mCocoaAUViewClass[0], factory, sizeof factory, kCFStringEncodingUTF8));
+  EXPECT_STREQ(factory, "VixV2ViewFactory");
+  CFRelease(view.mCocoaAUViewBundleLocation);
+  CFRelease(view.mCocoaAUViewClass[0]);
   for (AudioUnitPropertyID id = kSequenceProperty_1; id <= kSequenceProperty_8; ++id) {
     ASSERT_EQ(AudioUnitGetPropertyInfo(unit, id, kAudioUnitScope_Global, 0, &size, &writable), noErr);
     EXPECT_EQ(size, 4420u);

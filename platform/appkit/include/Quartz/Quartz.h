@@ -1,6 +1,8 @@
 #pragma once
-// The Quartz Composer view. This platform has no composition renderer: no
-// composition loads, so the view stays black and rendering never starts.
+// The Quartz Composer view. This platform has no composition renderer: a
+// composition file (a property list with a dictionary at its root, as
+// composition files are) loads and can be started and stopped, and the view
+// draws black while it renders.
 #include <AppKit/NSView.h>
 #include <map>
 #include <string>
@@ -8,7 +10,7 @@
 class QCView : public NSView {
  public:
   using NSView::NSView;
-  // False: compositions cannot be loaded here.
+  // False, with nothing loaded, for a missing, unreadable or malformed file.
   bool loadCompositionFromFile(const std::string& path);
   bool setValueForInputKey(std::shared_ptr<NSObject> value, const std::string& key);
   NSObject* valueForInputKey(const std::string& key) const;

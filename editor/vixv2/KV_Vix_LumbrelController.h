@@ -1,0 +1,100 @@
+#pragma once
+// VixV2's editor controller: the framework's sequencer and master controls,
+// Filter X, and the filter and LFO panel that one set of fields serves for
+// all eight slots. The column selected in the matrix picks the slot shown;
+// the controller caches every slot's values, shows the chosen slot's cache
+// when the column changes (sending nothing) and sends all six parameters of
+// the shown slot whenever a panel field changes. An LFO's rate is kept in
+// beats per cycle (1000: off) and shown in hertz at the current tempo too.
+#include "KV_SequencerController.h"
+
+#include <AppKit/NSMatrix.h>
+#include <Foundation/NSDictionary.h>
+#include <Foundation/NSString.h>
+#include <sequence_record.h>
+
+namespace KV_WIDGET_NAMESPACE {
+
+class RuvidoBigTimeController;
+
+class KV_Vix_LumbrelController : public KV_SequencerController<_KV_Vix_Bezier_Sequence> {
+ public:
+  static constexpr AudioUnitParameterID kLastParameter = 69;
+  static constexpr AudioUnitParameterID kFilterX = 53;
+  static constexpr float kLfoOffBeats = 1000.0f;
+  static constexpr float kMinimumLfoBeats = 0.0033333334f;  // 1/300 beat
+
+  // One slot's filter and LFO as the panel shows them.
+  struct SlotCache {
+    float beats = 0;  // per LFO cycle; 1000 is off
+    float rate = 0;   // hertz; 0 is off
+    float depth = 0;
+    float phase = 0;
+    float frequency = 0;
+    float q = 0;
+    int type = 0;  // "Lowpass", "Bandpass", "Highpass"
+  };
+
+  void awakeFromNib() override;
+  void setAU(AudioUnit unit) override;
+  void update_beats_per_minute(float bpm) override;
+
+  void set_navigation_tab_order();
+  void slider_callback(NSTextField* field);
+  void indexed_menu_callback(KV_IndexedPopUpView* popup);
+  void go_deep_clicked(NSObject* sender);
+  void lfo_parameter_did_change(NSObject* sender);
+  void set_filter_lfo_parameter_for_filter(int slot);
+  void display_filter_lfo_data_for_filter(int slot);
+  void set_lfo_rates_to_match();
+
+  // The visualiser's hooks: nothing in the editor opens it.
+  void update_ruvido_to_parameters() {}
+  void set_up_ruvido() {}
+  void do_ruvido_on_off(NSObject*) {}
+  void do_ruvido_full_screen(NSObject*) {}
+
+  const SlotCache& cache(int slot) const { return lfo_filter[slot - 1]; }
+
+  static void register_class(NSClassRegistry& registry);
+
+  // The visualiser's fields, which nothing sets.
+  std::shared_ptr<RuvidoBigTimeController> ruvido_control;
+  std::shared_ptr<NSString> ruvido_composition_path;
+  std::shared_ptr<NSDictionary> ruvido_parameters;
+  NSButton* ruvido_on_off = nullptr;
+  NSButton* ruvido_full_screen = nullptr;
+  bool is_ruvido_on = NO;
+  bool is_trippable = NO;
+
+  NSMatrix* lfo_filter_selector_matrix = nullptr;
+  NSTextField* lfo_rate_tf = nullptr;
+  NSTextField* lfo_beats_tf = nullptr;
+  KV_TextSliderView* lfo_rate_tsv = nullptr;
+  NSTextField* lfo_phase_tf = nullptr;
+  KV_TextSliderView* lfo_phase_tsv = nullptr;
+  NSTextField* lfo_depth_tf = nullptr;
+  KV_TextSliderView* lfo_depth_tsv = nullptr;
+  NSTextField* filter_frequency_tf = nullptr;
+  KV_TextSliderView* filter_frequency_tsv = nullptr;
+  NSTextField* filter_q_tf = nullptr;
+  KV_TextSliderView* filter_q_tsv = nullptr;
+  NSPopUpButton* filter_type_menu_hidden = nullptr;
+  KV_IndexedPopUpView* filter_type_menu = nullptr;
+  NSTextField* go_deep_tf = nullptr;
+  KV_TextSliderView* go_deep_tsv = nullptr;
+
+ protected:
+  AudioUnitParameterID last_parameter_id() const override { return kLastParameter; }
+  void effect_parameter_changed(AudioUnitParameterID id, float value) override;
+
+ private:
+  float tempo() const;
+  // The beats field shows the beats of a rate in hertz at the current tempo.
+  void show_beats_for_rate(float rate);
+  void show_beats(float beats);
+
+  std::array<SlotCache, kSequences> lfo_filter{};
+};
+
+}  // namespace KV_WIDGET_NAMESPACE
