@@ -1,3 +1,49 @@
+# kv_add_bundle_module(<target> <entry> <bundle dir> <sources>...)
+#
+# The bundle's executable, <bundle dir>/Contents/Linux/<target>.so, and its
+# empty Contents/Resources. Only the entry is exported, so that bundles (and
+# their copies of the SDK, the widget kit and other static code) can share
+# one process.
+function(kv_add_bundle_module target entry bundle)
+  add_library(${target} MODULE ${ARGN})
+  set(exports ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports)
+  file(CONFIGURE OUTPUT ${exports} @ONLY CONTENT "{\n  global: ${entry};\n  local: *;\n};\n")
+  set_target_properties(${target} PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME ${target}
+    SUFFIX ".so"
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LIBRARY_OUTPUT_DIRECTORY ${bundle}/Contents/Linux
+    LINK_DEPENDS ${exports})
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${exports}")
+  file(MAKE_DIRECTORY ${bundle}/Contents/Resources)
+endfunction()
+
+# kv_write_info_plist(<bundle dir> <identifier> <name> <more keys>)
+#
+# The bundle's Contents/Info.plist: its identifier, executable, name and
+# package type, then the keys given (plist text, possibly empty).
+function(kv_write_info_plist bundle identifier name more_keys)
+  file(CONFIGURE OUTPUT ${bundle}/Contents/Info.plist @ONLY CONTENT
+"<?xml version=\"1.0\" encoding=\"UTF-8\"?>
+<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">
+<plist version=\"1.0\">
+<dict>
+  <key>CFBundleIdentifier</key>
+  <string>${identifier}</string>
+  <key>CFBundleExecutable</key>
+  <string>${name}</string>
+  <key>CFBundleName</key>
+  <string>${name}</string>
+  <key>CFBundlePackageType</key>
+  <string>BNDL</string>
+${more_keys}</dict>
+</plist>
+")
+endfunction()
+
 # kv_add_component(NAME <Name> SOURCES ... [LIBS ...] IDENTIFIER <bundle id>
 #                  TYPE <4cc> SUBTYPE <4cc> MANUFACTURER <4cc> VERSION <int>
 #                  ENTRY <factory function> [OUTPUT_DIR <dir>])
@@ -29,41 +75,13 @@ function(kv_add_component)
   endif()
   set(bundle ${C_OUTPUT_DIR}/${C_NAME}.component)
 
-  add_library(${C_NAME} MODULE ${C_SOURCES})
+  kv_add_bundle_module(${C_NAME} ${C_ENTRY} ${bundle} ${C_SOURCES})
   target_link_libraries(${C_NAME} PRIVATE kv::ausdk ${C_LIBS})
   target_compile_definitions(${C_NAME} PRIVATE KV_BUNDLE_IDENTIFIER="${C_IDENTIFIER}")
 
-  # Only the entry is exported, so that components (and their copies of the
-  # SDK and other static code) can share one process.
-  set(exports ${CMAKE_CURRENT_BINARY_DIR}/${C_NAME}.exports)
-  file(CONFIGURE OUTPUT ${exports} @ONLY CONTENT "{\n  global: ${C_ENTRY};\n  local: *;\n};\n")
-  set_target_properties(${C_NAME} PROPERTIES
-    PREFIX ""
-    OUTPUT_NAME ${C_NAME}
-    SUFFIX ".so"
-    C_VISIBILITY_PRESET hidden
-    CXX_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON
-    LIBRARY_OUTPUT_DIRECTORY ${bundle}/Contents/Linux
-    LINK_DEPENDS ${exports})
-  target_link_options(${C_NAME} PRIVATE "LINKER:--version-script=${exports}")
-
-  file(MAKE_DIRECTORY ${bundle}/Contents/Resources)
   math(EXPR version "${C_VERSION}" OUTPUT_FORMAT DECIMAL)
-  file(CONFIGURE OUTPUT ${bundle}/Contents/Info.plist @ONLY CONTENT
-"<?xml version=\"1.0\" encoding=\"UTF-8\"?>
-<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">
-<plist version=\"1.0\">
-<dict>
-  <key>CFBundleIdentifier</key>
-  <string>${C_IDENTIFIER}</string>
-  <key>CFBundleExecutable</key>
-  <string>${C_NAME}</string>
-  <key>CFBundleName</key>
-  <string>${C_NAME}</string>
-  <key>CFBundlePackageType</key>
-  <string>BNDL</string>
-  <key>AudioComponents</key>
+  kv_write_info_plist(${bundle} ${C_IDENTIFIER} ${C_NAME}
+"  <key>AudioComponents</key>
   <array>
     <dict>
       <key>type</key>
@@ -80,8 +98,6 @@ function(kv_add_component)
       <string>${C_ENTRY}</string>
     </dict>
   </array>
-</dict>
-</plist>
 ")
   set(${C_NAME}_BUNDLE_DIR ${bundle} PARENT_SCOPE)
 endfunction()

@@ -1,3 +1,5 @@
+include(KVBundle)
+
 # kv_add_widget_kit(<target> NAMESPACE <namespace>)
 #
 # Compiles the editor widget kit (editor/framework) into <target> under the
@@ -39,46 +41,59 @@ function(kv_add_editor_bundle)
   endif()
   set(bundle ${E_OUTPUT_DIR}/${E_NAME}.bundle)
 
-  add_library(${E_NAME} MODULE ${E_SOURCES})
+  kv_add_bundle_module(${E_NAME} ${E_ENTRY} ${bundle} ${E_SOURCES})
   kv_add_widget_kit(${E_NAME} NAMESPACE ${E_NAMESPACE})
   target_link_libraries(${E_NAME} PRIVATE ${E_LIBS})
   target_compile_definitions(${E_NAME} PRIVATE KV_BUNDLE_IDENTIFIER="${E_IDENTIFIER}")
 
-  # Only the entry is exported, so that three editors with the same kit can
-  # share one process.
-  set(exports ${CMAKE_CURRENT_BINARY_DIR}/${E_NAME}.exports)
-  file(CONFIGURE OUTPUT ${exports} @ONLY CONTENT "{\n  global: ${E_ENTRY};\n  local: *;\n};\n")
-  set_target_properties(${E_NAME} PROPERTIES
-    PREFIX ""
-    OUTPUT_NAME ${E_NAME}
-    SUFFIX ".so"
-    C_VISIBILITY_PRESET hidden
-    CXX_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON
-    LIBRARY_OUTPUT_DIRECTORY ${bundle}/Contents/Linux
-    LINK_DEPENDS ${exports})
-  target_link_options(${E_NAME} PRIVATE "LINKER:--version-script=${exports}")
-
-  file(MAKE_DIRECTORY ${bundle}/Contents/Resources)
   foreach(resource IN LISTS E_RESOURCES)
     get_filename_component(file_name ${resource} NAME)
     configure_file(${resource} ${bundle}/Contents/Resources/${file_name} COPYONLY)
   endforeach()
-  file(CONFIGURE OUTPUT ${bundle}/Contents/Info.plist @ONLY CONTENT
-"<?xml version=\"1.0\" encoding=\"UTF-8\"?>
-<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">
-<plist version=\"1.0\">
-<dict>
-  <key>CFBundleIdentifier</key>
-  <string>${E_IDENTIFIER}</string>
-  <key>CFBundleExecutable</key>
-  <string>${E_NAME}</string>
-  <key>CFBundleName</key>
-  <string>${E_NAME}</string>
-  <key>CFBundlePackageType</key>
-  <string>BNDL</string>
-</dict>
-</plist>
-")
+  kv_write_info_plist(${bundle} ${E_IDENTIFIER} ${E_NAME} "")
   set(${E_NAME}_BUNDLE_DIR ${bundle} PARENT_SCOPE)
+endfunction()
+
+# kv_add_effect_editor(EFFECT <Effect> NAMESPACE <namespace> SOURCES ...
+#                      [RESOURCES <files>...] BACKGROUND <image> HUE <r> <g> <b>)
+#
+# The editor an effect carries: <Effect>ViewFactory.bundle in
+# <Effect>.component's resources, built by kv_add_editor_bundle on the editor
+# framework with AudioToolbox and CoreFoundation, entry
+# <Effect>ViewFactoryEntry, identifier com.kvsuite.<Effect>ViewFactory, and
+# the interface file <Effect>View.json beside the RESOURCES. kv_editor_images
+# draws its images into the bundle's resources at build time: the BACKGROUND
+# in the HUE at the editor view's size, and the kit's knob and bar images.
+# Building the effect builds its editor.
+function(kv_add_effect_editor)
+  cmake_parse_arguments(V "" "EFFECT;NAMESPACE;BACKGROUND" "SOURCES;RESOURCES;HUE" ${ARGN})
+  foreach(required EFFECT NAMESPACE SOURCES BACKGROUND HUE)
+    if(NOT V_${required})
+      message(FATAL_ERROR "kv_add_effect_editor: ${required} is required")
+    endif()
+  endforeach()
+  set(name ${V_EFFECT}ViewFactory)
+  kv_add_editor_bundle(NAME ${name}
+    SOURCES ${KV_EDITOR_FRAMEWORK_SOURCES} ${V_SOURCES}
+    LIBS kv::AudioToolbox kv::CoreFoundation
+    IDENTIFIER com.kvsuite.${name}
+    NAMESPACE ${V_NAMESPACE}
+    ENTRY ${name}Entry
+    RESOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${V_EFFECT}View.json ${V_RESOURCES}
+    OUTPUT_DIR ${KV_COMPONENTS_DIR}/${V_EFFECT}.component/Contents/Resources)
+
+  set(images_dir ${${name}_BUNDLE_DIR}/Contents/Resources)
+  set(images ${V_BACKGROUND} tvs-on tvs-off red-bar gold-bar)
+  list(TRANSFORM images PREPEND ${images_dir}/ OUTPUT_VARIABLE image_files)
+  list(TRANSFORM image_files APPEND .png)
+  add_custom_command(OUTPUT ${image_files}
+    COMMAND kv_editor_images ${images_dir} ${V_BACKGROUND} ${V_HUE} 1104 880
+    DEPENDS kv_editor_images
+    COMMENT "Drawing the ${V_EFFECT} editor's images")
+  add_custom_target(${name}_images DEPENDS ${image_files})
+  add_dependencies(${name} ${name}_images)
+
+  if(TARGET ${V_EFFECT})
+    add_dependencies(${V_EFFECT} ${name})
+  endif()
 endfunction()

@@ -6,23 +6,14 @@
 //   48 and 96 kHz in 64- and 512-frame slices;
 // each also after ten seconds of silence (a slowdown there would point at
 // denormals).
-#include <AudioToolbox/AudioToolbox.h>
-#include <AudioUnit/KVAudioComponent.h>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstddef>
-#include <cstdio>
-#include <vector>
 
-#include "sequence_properties.h"
+#include "component_render.h"
 #include "sequence_record.h"
 
 namespace {
-
-constexpr UInt32 kMaxFrames = 512;
 
 // 100 segments of 1/16 beat, each a cubic from s-shaped control points.
 _KV_Dorn_Bezier_Sequence hundred_segment_curve(unsigned slot) {
@@ -50,119 +41,41 @@ _KV_Dorn_Bezier_Sequence hundred_segment_curve(unsigned slot) {
   return record;
 }
 
-class Dorn_Render {
+// All eight slots on Curve sequences of 100 segments, initialized.
+class Dorn_Render : public ComponentRender {
  public:
-  Dorn_Render(double rate, UInt32 frames) : rate(rate), frames(frames) {
-    AudioComponent component = nullptr;
-    if (KVAudioComponentLoadBundle(KV_DORN_COMPONENT_PATH, &component) != noErr ||
-        AudioComponentInstanceNew(component, &unit) != noErr) {
-      std::fprintf(stderr, "cannot open %s\n", KV_DORN_COMPONENT_PATH);
-      return;
-    }
-    AudioStreamBasicDescription format{};
-    format.mSampleRate = rate;
-    format.mFormatID = kAudioFormatLinearPCM;
-    format.mFormatFlags = kAudioFormatFlagsNativeFloatPacked | kAudioFormatFlagIsNonInterleaved;
-    format.mBytesPerPacket = format.mBytesPerFrame = sizeof(float);
-    format.mFramesPerPacket = 1;
-    format.mChannelsPerFrame = 2;
-    format.mBitsPerChannel = 32;
-    for (AudioUnitScope scope : {kAudioUnitScope_Input, kAudioUnitScope_Output})
-      AudioUnitSetProperty(unit, kAudioUnitProperty_StreamFormat, scope, 0, &format, sizeof format);
-    UInt32 max_frames = kMaxFrames;
-    AudioUnitSetProperty(unit, kAudioUnitProperty_MaximumFramesPerSlice, kAudioUnitScope_Global, 0, &max_frames,
-                         sizeof max_frames);
-    AURenderCallbackStruct callback{&Dorn_Render::supply_input, this};
-    AudioUnitSetProperty(unit, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, &callback,
-                         sizeof callback);
-    AudioUnitSetParameter(unit, 1, kAudioUnitScope_Global, 0, 0.7f, 0);    // Wet/Dry Mix
-    AudioUnitSetParameter(unit, 3, kAudioUnitScope_Global, 0, 137.0f, 0);  // Tempo
+  Dorn_Render(double rate, UInt32 frames) : ComponentRender(KV_DORN_COMPONENT_PATH, rate, frames) {
+    if (!ready()) return;
+    set(1, 0.7f);    // Wet/Dry Mix
+    set(3, 137.0f);  // Tempo
     for (unsigned k = 0; k < 8; ++k) {
-      AudioUnitSetParameter(unit, 53 + k, kAudioUnitScope_Global, 0, 2.0f, 0);  // Curve
-      AudioUnitSetParameter(unit, 61 + k, kAudioUnitScope_Global, 0, 0.8f, 0);
+      set(53 + k, 2.0f);  // Curve
+      set(61 + k, 0.8f);
       const auto record = hundred_segment_curve(k);
-      AudioUnitSetProperty(unit, kSequenceProperty_1 + k, kAudioUnitScope_Global, 0, &record, sizeof record);
+      set_sequence(k + 1, &record, sizeof record);
     }
-    AudioUnitInitialize(unit);
-    set_input(0.5f);
-    for (auto& channel : output) channel.resize(kMaxFrames);
-    storage.resize(sizeof(AudioBufferList) + sizeof(AudioBuffer));
-  }
-  ~Dorn_Render() {
-    if (unit) AudioComponentInstanceDispose(unit);
-  }
-
-  bool ready() const { return unit != nullptr; }
-  double sample_rate() const { return rate; }
-  UInt32 slice_frames() const { return frames; }
-
-  void set_input(float amplitude) {
-    for (UInt32 c = 0; c < 2; ++c) {
-      input[c].resize(kMaxFrames);
-      for (UInt32 j = 0; j < kMaxFrames; ++j) input[c][j] = amplitude * std::sin(0.01f * float(j) + float(c));
-    }
+    initialize();
   }
 
   // Every slot a four-stage "Formant Band Pass" at full resonance and drive.
   void use_formant_band_pass() {
     for (unsigned k = 0; k < 8; ++k) {
       const AudioUnitParameterID slot = 5 + 6 * k;
-      AudioUnitSetParameter(unit, slot, kAudioUnitScope_Global, 0, 5.0f, 0);      // Formant Band Pass
-      AudioUnitSetParameter(unit, slot + 2, kAudioUnitScope_Global, 0, 1.0f, 0);  // Resonance
-      AudioUnitSetParameter(unit, slot + 3, kAudioUnitScope_Global, 0, 1.0f, 0);  // Drive
-      AudioUnitSetParameter(unit, slot + 4, kAudioUnitScope_Global, 0, 3.0f, 0);  // four stages
-      AudioUnitSetParameter(unit, slot + 5, kAudioUnitScope_Global, 0, float(k), 0);
+      set(slot, 5.0f);      // Formant Band Pass
+      set(slot + 2, 1.0f);  // Resonance
+      set(slot + 3, 1.0f);  // Drive
+      set(slot + 4, 3.0f);  // four stages
+      set(slot + 5, float(k));
     }
   }
-
-  void run(double seconds) {
-    for (unsigned s = 0; s < unsigned(seconds * rate / frames); ++s) slice();
-  }
-
-  void slice() {
-    auto* list = reinterpret_cast<AudioBufferList*>(storage.data());
-    list->mNumberBuffers = 2;
-    for (UInt32 c = 0; c < 2; ++c) list->mBuffers[c] = {1, frames * UInt32(sizeof(float)), output[c].data()};
-    AudioUnitRenderActionFlags flags = 0;
-    AudioTimeStamp time{};
-    time.mSampleTime = rendered;
-    time.mFlags = kAudioTimeStampSampleTimeValid;
-    AudioUnitRender(unit, &flags, &time, 0, frames, list);
-    rendered += frames;
-  }
-
- private:
-  static OSStatus supply_input(void* self, AudioUnitRenderActionFlags*, const AudioTimeStamp*, UInt32, UInt32 frames,
-                               AudioBufferList* data) {
-    const auto& input = static_cast<Dorn_Render*>(self)->input;
-    for (UInt32 c = 0; c < data->mNumberBuffers && c < 2; ++c)
-      std::copy_n(input[c].data(), std::min<UInt32>(frames, kMaxFrames), static_cast<float*>(data->mBuffers[c].mData));
-    return noErr;
-  }
-
-  const double rate;
-  const UInt32 frames;
-  AudioComponentInstance unit = nullptr;
-  std::vector<float> input[2], output[2];
-  std::vector<std::byte> storage;
-  double rendered = 0.0;
 };
 
-// Times the measured slices itself so that both figures print as plain numbers.
 void measure(benchmark::State& state, Dorn_Render& dorn) {
   if (!dorn.ready()) {
     state.SkipWithError("Dorn component not found");
     return;
   }
-  double seconds = 0.0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    dorn.slice();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  const double frames = double(state.iterations()) * dorn.slice_frames();
-  state.counters["ns_per_frame"] = seconds * 1e9 / frames;
-  state.counters["x_real_time"] = (frames / dorn.sample_rate()) / seconds;
+  measure_slices(state, dorn);
 }
 
 void BM_DornRenderEightCurves(benchmark::State& state) {

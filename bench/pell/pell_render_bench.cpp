@@ -8,58 +8,30 @@
 //   pass-through slots in use and with every slot in use, each measured in a
 //   fresh run of this program so that nothing the allocator kept from an
 //   earlier measurement counts.
-#include <AudioToolbox/AudioToolbox.h>
-#include <AudioUnit/KVAudioComponent.h>
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
+#include "component_render.h"
 #include "pell_parameters.h"
 #include "pell_slot_effects.h"
 
 namespace {
 
-constexpr UInt32 kMaxFrames = 512;
-
 // Every slot's type and the settings that make it cost most.
 enum class Slots { pass_through, harmonic_generators, allpass_vibrators, mixed };
 
-class Pell_Render {
+// Every slot of the given types, on a Level sequence; not yet initialized.
+class Pell_Render : public ComponentRender {
  public:
-  Pell_Render(double rate, Slots slots) : rate(rate) {
-    AudioComponent component = nullptr;
-    if (KVAudioComponentLoadBundle(KV_PELL_COMPONENT_PATH, &component) != noErr ||
-        AudioComponentInstanceNew(component, &unit) != noErr) {
-      std::fprintf(stderr, "cannot open %s\n", KV_PELL_COMPONENT_PATH);
-      unit = nullptr;
-      return;
-    }
-    AudioStreamBasicDescription format{};
-    format.mSampleRate = rate;
-    format.mFormatID = kAudioFormatLinearPCM;
-    format.mFormatFlags = kAudioFormatFlagsNativeFloatPacked | kAudioFormatFlagIsNonInterleaved;
-    format.mBytesPerPacket = format.mBytesPerFrame = sizeof(float);
-    format.mFramesPerPacket = 1;
-    format.mChannelsPerFrame = 2;
-    format.mBitsPerChannel = 32;
-    for (AudioUnitScope scope : {kAudioUnitScope_Input, kAudioUnitScope_Output})
-      AudioUnitSetProperty(unit, kAudioUnitProperty_StreamFormat, scope, 0, &format, sizeof format);
-    UInt32 max_frames = kMaxFrames;
-    AudioUnitSetProperty(unit, kAudioUnitProperty_MaximumFramesPerSlice, kAudioUnitScope_Global, 0, &max_frames,
-                         sizeof max_frames);
-    AURenderCallbackStruct callback{&Pell_Render::supply_input, this};
-    AudioUnitSetProperty(unit, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, &callback,
-                         sizeof callback);
+  Pell_Render(double rate, Slots slots) : ComponentRender(KV_PELL_COMPONENT_PATH, rate) {
+    if (!ready()) return;
     set(kParam_WetDryMix, 0.7f);
     for (unsigned k = 0; k < 8; ++k) {
       set(kPellSequenceTypeId + k, 1.0f);  // Level
@@ -71,40 +43,6 @@ class Pell_Render {
       set_slot(k, kPellSlot_Quality, 0.7f);
       set_slot(k, kPellSlot_ToneFactor, 1.5f);
     }
-    set_input(0.5f);
-    for (auto& channel : output) channel.resize(kMaxFrames);
-    storage.resize(sizeof(AudioBufferList) + sizeof(AudioBuffer));
-  }
-  ~Pell_Render() {
-    if (unit) AudioComponentInstanceDispose(unit);
-  }
-  Pell_Render(const Pell_Render&) = delete;
-  Pell_Render& operator=(const Pell_Render&) = delete;
-
-  bool ready() const { return unit != nullptr; }
-  double sample_rate() const { return rate; }
-  bool initialize() { return AudioUnitInitialize(unit) == noErr; }
-  bool reset() { return AudioUnitReset(unit, kAudioUnitScope_Global, 0) == noErr; }
-
-  void set_input(float amplitude) {
-    for (UInt32 c = 0; c < 2; ++c) {
-      input[c].resize(kMaxFrames);
-      for (UInt32 j = 0; j < kMaxFrames; ++j) input[c][j] = amplitude * std::sin(0.01f * float(j) + float(c));
-    }
-  }
-  void run(double seconds) {
-    for (unsigned s = 0; s < unsigned(seconds * rate / kMaxFrames); ++s) slice();
-  }
-  void slice() {
-    auto* list = reinterpret_cast<AudioBufferList*>(storage.data());
-    list->mNumberBuffers = 2;
-    for (UInt32 c = 0; c < 2; ++c) list->mBuffers[c] = {1, kMaxFrames * UInt32(sizeof(float)), output[c].data()};
-    AudioUnitRenderActionFlags flags = 0;
-    AudioTimeStamp time{};
-    time.mSampleTime = rendered;
-    time.mFlags = kAudioTimeStampSampleTimeValid;
-    AudioUnitRender(unit, &flags, &time, 0, kMaxFrames, list);
-    rendered += kMaxFrames;
   }
 
  private:
@@ -126,42 +64,17 @@ class Pell_Render {
         kPellEffect_HarmonicGenerator, kPellEffect_ReverbDelay, kPellEffect_Vibrato, kPellEffect_HarmonicGenerator};
     return kMixed[k];
   }
-  void set(AudioUnitParameterID id, float value) {
-    AudioUnitSetParameter(unit, id, kAudioUnitScope_Global, 0, value, 0);
-  }
   void set_slot(unsigned k, KV_Pell_Slot_Field field, float value) {
     set(kPellSlotParameterBase + kPellSlotParameterCount * k + field, value);
   }
-  static OSStatus supply_input(void* self, AudioUnitRenderActionFlags*, const AudioTimeStamp*, UInt32, UInt32 frames,
-                               AudioBufferList* data) {
-    const auto& input = static_cast<Pell_Render*>(self)->input;
-    for (UInt32 c = 0; c < data->mNumberBuffers && c < 2; ++c)
-      std::copy_n(input[c].data(), std::min<UInt32>(frames, kMaxFrames), static_cast<float*>(data->mBuffers[c].mData));
-    return noErr;
-  }
-
-  const double rate;
-  AudioComponentInstance unit = nullptr;
-  std::vector<float> input[2], output[2];
-  std::vector<std::byte> storage;
-  double rendered = 0.0;
 };
 
-// Times the measured slices itself so that both figures print as plain numbers.
 void measure(benchmark::State& state, Pell_Render& pell) {
   if (!pell.ready() || !pell.initialize()) {
     state.SkipWithError("Pell component not found or not initialized");
     return;
   }
-  double seconds = 0.0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    pell.slice();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  const double frames = double(state.iterations()) * kMaxFrames;
-  state.counters["ns_per_frame"] = seconds * 1e9 / frames;
-  state.counters["x_real_time"] = (frames / pell.sample_rate()) / seconds;
+  measure_slices(state, pell);
 }
 
 // Arguments: sample rate, slot types, whether ten seconds of silence come first.

@@ -21,7 +21,7 @@ template <class Formant_Pass, unsigned Channels>
 template <KV_Formant_Tap tap, unsigned N>
 void KV_Formant_Ladder_Base<Formant_Pass, Channels>::run(float* const* io, unsigned n) {
 #if KV_HAS_AVX2_PATH
-  if (instruction_set == KV_Instruction_Set::avx2) return run_avx2<tap, N>(io, n);
+  if (this->instruction_set == KV_Instruction_Set::avx2) return run_avx2<tap, N>(io, n);
 #endif
   run_baseline<tap, N>(io, n);
 }

@@ -9,7 +9,6 @@
 
 #include "formant_pass_effect.h"
 #include "formant_stage.h"
-#include "instruction_set.h"
 #include "ladder_coefficients.h"
 #include "ladder_core.h"
 #include "ladder_kind.h"
@@ -27,11 +26,6 @@ class KV_Formant_Ladder_Base
   void set_formant_2(float hz) override { this->c.set_formant(1, hz); }
   void set_formant_3(float hz) override { this->c.set_formant(2, hz); }
   void set_saturation(float shape, float knee, float gain) { this->c.clipper.set(shape, knee, gain); }
-
-  // Runs the blocks with set where the processor has it, else with the
-  // baseline; a ladder starts on the best one available.
-  void use_instruction_set(KV_Instruction_Set set) { instruction_set = kv_available_instruction_set(set); }
-  KV_Instruction_Set get_instruction_set() const { return instruction_set; }
 
   KV_Ladder_Stage band(unsigned channel, unsigned s, unsigned k) const { return this->stages[channel][s].get(k); }
 
@@ -53,8 +47,6 @@ class KV_Formant_Ladder_Base
   void run_baseline(float* const* io, unsigned n);
   template <unsigned C, KV_Formant_Tap tap, unsigned N>
   void run_block(float* const* io, unsigned n, unsigned first);
-
-  KV_Instruction_Set instruction_set = kv_best_instruction_set();
 };
 
 using KV_Formant_Ladder_Base_Mono = KV_Formant_Ladder_Base<KV_Formant_Pass_Effect_Mono, 1>;

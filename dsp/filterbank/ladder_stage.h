@@ -25,6 +25,9 @@ inline float kv_sine_coefficient(float hz, float cutoff_scale) {
   return kv_cap_frequency_coefficient(std::fabs(2.0f * std::sin(hz * cutoff_scale)));
 }
 
+// Which stage value a nonlinear ladder saturates into the next stage and hands out of the last.
+enum class KV_Ladder_Tap { low_pass, band_pass, high_pass };
+
 // Low-pass, band-pass and high-pass values of one state-variable stage.
 struct KV_Ladder_Stage {
   float low = 0.0f, band = 0.0f, high = 0.0f;

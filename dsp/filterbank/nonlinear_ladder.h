@@ -11,14 +11,17 @@
 #include "ladder_kind.h"
 #include "ladder_stage.h"
 
-enum class KV_Ladder_Tap { low_pass, band_pass, high_pass };
-
 // What every ladder of one channel layout holds. Channels is 1 (Mono) or 2.
 template <class Filter_Pass, unsigned Channels>
 class KV_Nonlinear_Ladder_Base : public KV_Ladder_Core<Filter_Pass, Channels, KV_Ladder_Coefficients, KV_Ladder_Stage> {
   using Core = KV_Ladder_Core<Filter_Pass, Channels, KV_Ladder_Coefficients, KV_Ladder_Stage>;
 
  public:
+  // Blocks this long and longer run with the stages packed into lanes; a
+  // shorter one would spend more steps filling and draining the packed chain
+  // than working, and runs the scalar steps.
+  static constexpr unsigned shortest_packed_block = 8;
+
   void set_cutoff(float hz) override { this->c.set_cutoff(hz); }
   void set_saturation(float shape, float knee, float gain) override { this->c.clipper.set(shape, knee, gain); }
 
@@ -27,14 +30,21 @@ class KV_Nonlinear_Ladder_Base : public KV_Ladder_Core<Filter_Pass, Channels, KV
  protected:
   using Core::Core;
 
-  // Runs n samples in place on the channels io[0] to io[Channels - 1].
+  // Runs n samples in place on the channels io[0] to io[Channels - 1]. Both
+  // paths give the same bits.
   template <KV_Ladder_Tap tap, unsigned N>
   void run(float* const* io, unsigned n) {
+    if (n < shortest_packed_block) return run_scalar<tap, N>(io, n);
+    run_packed<tap, N>(io, n);
+  }
+
+ private:
+  template <KV_Ladder_Tap tap, unsigned N>
+  void run_scalar(float* const* io, unsigned n) {
     const KV_Ladder_Coefficients k = this->c;  // a local copy, which io cannot alias
     this->template run_chain<N>(io, n, [&k](unsigned s, float v, auto& st) { return run_stage<tap>(s, v, st, k); });
   }
 
- private:
   // Stage s (0 to N - 1) on its input v, saturated: stage 1 alone follows the
   // resonance. Returns the stage's tap.
   template <KV_Ladder_Tap tap>
@@ -44,6 +54,19 @@ class KV_Nonlinear_Ladder_Base : public KV_Ladder_Core<Filter_Pass, Channels, KV
     if constexpr (tap == KV_Ladder_Tap::band_pass) return st[s].band;
     return st[s].high;
   }
+
+  // The packed loop with the chosen instructions. Defined, for every tap and
+  // stage count, in nonlinear_ladder.cpp.
+  template <KV_Ladder_Tap tap, unsigned N>
+  void run_packed(float* const* io, unsigned n);
+#if KV_HAS_AVX2_PATH
+  template <KV_Ladder_Tap tap, unsigned N>
+  void run_avx2(float* const* io, unsigned n);
+#endif
+  template <KV_Ladder_Tap tap, unsigned N>
+  void run_baseline(float* const* io, unsigned n);
+  template <unsigned C, KV_Ladder_Tap tap, unsigned N>
+  void run_block(float* const* io, unsigned n, unsigned first);
 };
 
 using KV_Nonlinear_Ladder_Base_Mono = KV_Nonlinear_Ladder_Base<KV_Filter_Pass_Effect_Mono, 1>;

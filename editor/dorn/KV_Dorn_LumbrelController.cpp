@@ -1,11 +1,11 @@
 #include "KV_Dorn_LumbrelController.h"
 
+#include "panel_controls.h"
 #include "widget_kit.h"
 
-#include <AppKit/NSFormatter.h>
-#include <Foundation/NSNumber.h>
-
 namespace KV_WIDGET_NAMESPACE {
+
+using namespace panel_controls;
 
 namespace {
 
@@ -18,37 +18,6 @@ const char* const kTypeItems[] = {"None/Tremolo", "Low Pass", "Band Pass", "High
 const char* const kStageItems[] = {"One", "Two", "Three", "Four"};
 const char* const kFormantItems[] = {"EE", "OO", "I", "U", "ER", "UH", "E", "OW", "AE", "A"};
 
-void set_range(NSTextField* field, double minimum, double maximum) {
-  auto* formatter = field ? dynamic_cast<NSNumberFormatter*>(field->formatter()) : nullptr;
-  if (!formatter) return;
-  formatter->setMinimum(NSNumber::numberWithDouble(minimum));
-  formatter->setMaximum(NSNumber::numberWithDouble(maximum));
-}
-
-template <size_t N>
-void set_up_popup(KV_IndexedPopUpView* popup, NSPopUpButton* button, const char* const (&items)[N], SEL callback,
-                  NSObject* host) {
-  if (!popup) return;
-  popup->set_menu_button(button);
-  popup->remove_all_items();
-  for (const char* item : items) popup->append_item(item);
-  popup->set_callback(std::move(callback), host);
-}
-
-void show_index(KV_IndexedPopUpView* popup, int index) {
-  if (popup && index >= 0) popup->select_index(static_cast<NSUInteger>(index));
-}
-
-void show_value(NSTextField* field, float value) {
-  if (field) field->setFloatValue(value);
-}
-
-int selected_index(const KV_IndexedPopUpView* popup) {
-  return popup ? static_cast<int>(popup->indexOfSelectedItem()) : 0;
-}
-
-float value_of(const NSTextField* field) { return field ? field->floatValue() : 0.0f; }
-
 }  // namespace
 
 void KV_Dorn_LumbrelController::awakeFromNib() {
@@ -59,10 +28,7 @@ void KV_Dorn_LumbrelController::awakeFromNib() {
   set_range(_effect_drive_tf, 0, 1);
 
   std::shared_ptr<NSImage> knob_on = bundle_image(*this, "tvs-on"), knob_off = bundle_image(*this, "tvs-off");
-  std::shared_ptr<NSColor> line_grey = NSColor::colorWithDeviceRed(0.55, 0.55, 0.55, 1.0);
-  set_up_sequencers({line_grey, NSColor::colorWithDeviceRed(0.55, 0.55, 0.55, 0.5),
-                     NSColor::colorWithPatternImage(bundle_image(*this, "red-bar")),
-                     NSColor::colorWithPatternImage(bundle_image(*this, "gold-bar"))});
+  set_up_sequencers(look_with_lines(0.55, 0.55, 0.55));
   set_up_mixers_and_type_menus(SEL(&KV_Dorn_LumbrelController::indexed_menu_callback));
 
   if (_effect_selector_matrix) _effect_selector_matrix->selectCellAtRow(0, 0);
@@ -72,9 +38,7 @@ void KV_Dorn_LumbrelController::awakeFromNib() {
   set_up_panel();
 
   SEL slider(&KV_Dorn_LumbrelController::slider_callback);
-  set_up_text_slider(beats_per_minute_tsv, beats_per_minute_tf, slider, 5.0, 0.5, knob_on, knob_off);
-  set_up_text_slider(output_level_tsv, output_level_tf, slider, 0.05, 0.05, knob_on, knob_off);
-  set_up_text_slider(wet_level_tsv, wet_level_tf, slider, 0.05, 0.05, knob_on, knob_off);
+  set_up_master_text_sliders(slider, knob_on, knob_off);
   set_up_text_slider(_effect_frequency_tsv, _effect_frequency_tf, slider, 50.0, 5.0, knob_on, knob_off);
   set_up_text_slider(_effect_resonance_tsv, _effect_resonance_tf, slider, 0.05, 0.1, knob_on, knob_off);
   set_up_text_slider(_effect_drive_tsv, _effect_drive_tf, slider, 0.05, 0.1, knob_on, knob_off);
@@ -93,15 +57,11 @@ void KV_Dorn_LumbrelController::slider_callback(NSTextField* field) {
     effect_parameter_did_change(field);
 }
 
-int KV_Dorn_LumbrelController::shown_slot() const {
-  return _effect_selector_matrix ? static_cast<int>(_effect_selector_matrix->selectedColumn()) + 1 : 0;
-}
-
 void KV_Dorn_LumbrelController::effect_parameter_did_change(NSObject* sender) {
   if (sender && sender == _effect_selector_matrix)
-    display_data_for_effect(shown_slot());
+    display_data_for_effect(selected_slot(_effect_selector_matrix));
   else
-    set_parameter_for_effect(shown_slot());
+    set_parameter_for_effect(selected_slot(_effect_selector_matrix));
 }
 
 void KV_Dorn_LumbrelController::set_parameter_for_effect(int slot) {
@@ -145,7 +105,7 @@ void KV_Dorn_LumbrelController::effect_parameter_changed(AudioUnitParameterID id
   if (sequence_row_changed(id, value) || id < kFirstSlotParameter || id > kLastSlotParameter) return;
   int slot = static_cast<int>((id - kFirstSlotParameter) / kSlotParameters) + 1;
   SlotShadow& s = _effect[slot - 1];
-  bool shown = slot == shown_slot();
+  bool shown = slot == selected_slot(_effect_selector_matrix);
   switch ((id - kFirstSlotParameter) % kSlotParameters) {
     case kType:
       s.type = static_cast<int>(lrintf(value));

@@ -58,8 +58,6 @@ class KV_Dorn_LumbrelController : public KV_SequencerController<_KV_Dorn_Bezier_
   void effect_parameter_changed(AudioUnitParameterID id, float value) override;
 
  private:
-  // The slot the matrix shows (1..8), 0 with no column selected.
-  int shown_slot() const;
   void set_up_panel();
 
   std::array<SlotShadow, kSequences> _effect{};

@@ -17,6 +17,7 @@
 #include "KV_SliderView.h"
 #include "KV_TextSliderView.h"
 #include "level_cubic.h"
+#include "widget_kit.h"
 #include "widget_kit_namespace.h"
 
 #include <AppKit/NSClassRegistry.h>
@@ -79,6 +80,12 @@ class KV_SequencerController : public KV_EditorController {
   // `callback` and the knob images.
   void set_up_text_slider(KV_TextSliderView* slider, NSTextField* field, SEL callback, double scale, double wheel_step,
                           const std::shared_ptr<NSImage>& on, const std::shared_ptr<NSImage>& off);
+  // The tempo, output level and wet level text sliders, bound as above.
+  void set_up_master_text_sliders(SEL callback, const std::shared_ptr<NSImage>& on,
+                                  const std::shared_ptr<NSImage>& off);
+  // The look with lines in the colour given, the sliders' filled part in it at
+  // half opacity, and the points in the bundle's red and gold bar images.
+  SequencerLook look_with_lines(double red, double green, double blue) const;
 
   // Every effect ends its parameters with the eight Sequence N Type and then
   // the eight Sequence N Mix Level parameters.
@@ -299,6 +306,21 @@ void KV_SequencerController<Record>::set_up_text_slider(KV_TextSliderView* slide
   slider->set_images(on, off);
   slider->set_scale_factor(scale);
   slider->set_scroll_wheel(wheel_step);
+}
+
+template <class Record>
+void KV_SequencerController<Record>::set_up_master_text_sliders(SEL callback, const std::shared_ptr<NSImage>& on,
+                                                                const std::shared_ptr<NSImage>& off) {
+  set_up_text_slider(beats_per_minute_tsv, beats_per_minute_tf, callback, 5.0, 0.5, on, off);
+  set_up_text_slider(output_level_tsv, output_level_tf, callback, 0.05, 0.05, on, off);
+  set_up_text_slider(wet_level_tsv, wet_level_tf, callback, 0.05, 0.05, on, off);
+}
+
+template <class Record>
+SequencerLook KV_SequencerController<Record>::look_with_lines(double red, double green, double blue) const {
+  return {NSColor::colorWithDeviceRed(red, green, blue, 1.0), NSColor::colorWithDeviceRed(red, green, blue, 0.5),
+          NSColor::colorWithPatternImage(bundle_image(*this, "red-bar")),
+          NSColor::colorWithPatternImage(bundle_image(*this, "gold-bar"))};
 }
 
 template <class Record>

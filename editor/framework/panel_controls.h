@@ -5,6 +5,7 @@
 #include "widget_kit_namespace.h"
 
 #include <AppKit/NSFormatter.h>
+#include <AppKit/NSMatrix.h>
 #include <AppKit/NSTextField.h>
 #include <Foundation/NSNumber.h>
 
@@ -42,5 +43,9 @@ inline int selected_index(const KV_IndexedPopUpView* popup) {
 }
 
 inline float value_of(const NSTextField* field) { return field ? field->floatValue() : 0.0f; }
+
+// The slot a selector matrix shows: its selected column counted from 1; 0
+// without the matrix or with no column selected.
+inline int selected_slot(const NSMatrix* matrix) { return matrix ? static_cast<int>(matrix->selectedColumn()) + 1 : 0; }
 
 }  // namespace KV_WIDGET_NAMESPACE::panel_controls

@@ -43,10 +43,7 @@ void KV_Pell_LumbrelController::awakeFromNib() {
   set_range(_effect_harmonic_tone_factor_tf, 0, 2);
 
   std::shared_ptr<NSImage> knob_on = bundle_image(*this, "tvs-on"), knob_off = bundle_image(*this, "tvs-off");
-  std::shared_ptr<NSColor> line_green = NSColor::colorWithDeviceRed(0.0, 0.9, 0.0, 1.0);
-  set_up_sequencers({line_green, NSColor::colorWithDeviceRed(0.0, 0.9, 0.0, 0.5),
-                     NSColor::colorWithPatternImage(bundle_image(*this, "red-bar")),
-                     NSColor::colorWithPatternImage(bundle_image(*this, "gold-bar"))});
+  set_up_sequencers(look_with_lines(0.0, 0.9, 0.0));
   set_up_mixers_and_type_menus(SEL(&KV_Pell_LumbrelController::indexed_menu_callback));
 
   if (_effect_selector_matrix) _effect_selector_matrix->selectCellAtRow(0, 0);
@@ -55,9 +52,7 @@ void KV_Pell_LumbrelController::awakeFromNib() {
                SEL(&KV_Pell_LumbrelController::indexed_menu_callback), this);
 
   SEL slider(&KV_Pell_LumbrelController::slider_callback);
-  set_up_text_slider(beats_per_minute_tsv, beats_per_minute_tf, slider, 5.0, 0.5, knob_on, knob_off);
-  set_up_text_slider(output_level_tsv, output_level_tf, slider, 0.05, 0.05, knob_on, knob_off);
-  set_up_text_slider(wet_level_tsv, wet_level_tf, slider, 0.05, 0.05, knob_on, knob_off);
+  set_up_master_text_sliders(slider, knob_on, knob_off);
   set_up_text_slider(_effect_rate_tsv, _effect_rate_tf, slider, 0.05, 0.1, knob_on, knob_off);
   set_up_text_slider(_effect_phase_tsv, _effect_phase_tf, slider, 0.05, 0.1, knob_on, knob_off);
   set_up_text_slider(_effect_depth_tsv, _effect_depth_tf, slider, 0.05, 0.125, knob_on, knob_off);
@@ -73,15 +68,11 @@ void KV_Pell_LumbrelController::slider_callback(NSTextField* field) {
   if (std::find(fields.begin(), fields.end(), field) != fields.end()) effect_parameter_did_change(field);
 }
 
-int KV_Pell_LumbrelController::shown_slot() const {
-  return _effect_selector_matrix ? static_cast<int>(_effect_selector_matrix->selectedColumn()) + 1 : 0;
-}
-
 void KV_Pell_LumbrelController::effect_parameter_did_change(NSObject* sender) {
   if (sender && sender == _effect_selector_matrix)
-    display_data_for_effect(shown_slot());
+    display_data_for_effect(selected_slot(_effect_selector_matrix));
   else
-    set_parameter_for_effect(shown_slot());
+    set_parameter_for_effect(selected_slot(_effect_selector_matrix));
 }
 
 void KV_Pell_LumbrelController::set_parameter_for_effect(int slot) {
@@ -117,7 +108,7 @@ void KV_Pell_LumbrelController::effect_parameter_changed(AudioUnitParameterID id
   int slot = static_cast<int>((id - kFirstSlotParameter) / kSlotParameters) + 1;
   unsigned row = (id - kFirstSlotParameter) % kSlotParameters;
   SlotShadow& s = _effect[slot - 1];
-  bool shown = slot == shown_slot();
+  bool shown = slot == selected_slot(_effect_selector_matrix);
   if (row == 0) {
     s.type = static_cast<int>(lrintf(value));
     if (shown) show_index(_effect_type_type_menu, s.type);

@@ -61,8 +61,6 @@ class KV_Pell_LumbrelController : public KV_SequencerController<_KV_Pell_Bezier_
   void effect_parameter_changed(AudioUnitParameterID id, float value) override;
 
  private:
-  // The slot the matrix shows (1..8), 0 with no column selected.
-  int shown_slot() const;
   // The six number fields of the panel and the shadow values they show, in ID order.
   std::array<NSTextField*, 6> panel_fields() const;
   static std::array<float SlotShadow::*, 6> shadow_values();

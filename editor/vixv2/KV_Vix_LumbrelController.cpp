@@ -31,9 +31,7 @@ void KV_Vix_LumbrelController::awakeFromNib() {
 
   std::shared_ptr<NSImage> knob_on = bundle_image(*this, "tvs-on"), knob_off = bundle_image(*this, "tvs-off");
   std::shared_ptr<NSColor> curve = NSColor::colorWithDeviceRed(0.04, 0.4, 1.0, 1.0);
-  set_up_sequencers({NSColor::colorWithDeviceRed(0.01, 0.1, 1.0, 1.0), NSColor::colorWithDeviceRed(0.01, 0.1, 1.0, 0.5),
-                     NSColor::colorWithPatternImage(bundle_image(*this, "red-bar")),
-                     NSColor::colorWithPatternImage(bundle_image(*this, "gold-bar"))});
+  set_up_sequencers(look_with_lines(0.01, 0.1, 1.0));
   // VixV2 draws its curves brighter than their frames.
   for (KV_ExtendedEnvelopeView* view : sequencer_View)
     if (view) view->set_color_curve(curve);
@@ -45,10 +43,8 @@ void KV_Vix_LumbrelController::awakeFromNib() {
                SEL(&KV_Vix_LumbrelController::indexed_menu_callback), this);
 
   SEL slider(&KV_Vix_LumbrelController::slider_callback);
-  set_up_text_slider(beats_per_minute_tsv, beats_per_minute_tf, slider, 5.0, 0.5, knob_on, knob_off);
+  set_up_master_text_sliders(slider, knob_on, knob_off);
   set_up_text_slider(go_deep_tsv, go_deep_tf, slider, 0.05, 0.01f, knob_on, knob_off);
-  set_up_text_slider(output_level_tsv, output_level_tf, slider, 0.05, 0.05, knob_on, knob_off);
-  set_up_text_slider(wet_level_tsv, wet_level_tf, slider, 0.05, 0.05, knob_on, knob_off);
   set_up_text_slider(lfo_rate_tsv, lfo_rate_tf, slider, 0.05, 0.1f, knob_on, knob_off);
   set_up_text_slider(lfo_phase_tsv, lfo_phase_tf, slider, 0.05, 0.125, knob_on, knob_off);
   set_up_text_slider(lfo_depth_tsv, lfo_depth_tf, slider, 0.05, 0.01f, knob_on, knob_off);
@@ -102,10 +98,6 @@ void KV_Vix_LumbrelController::go_deep_clicked(NSObject*) {
   if (go_deep_tf) set_au_parameter_to_value(kFilterX, go_deep_tf->floatValue());
 }
 
-int KV_Vix_LumbrelController::shown_slot() const {
-  return lfo_filter_selector_matrix ? static_cast<int>(lfo_filter_selector_matrix->selectedColumn()) + 1 : 0;
-}
-
 float KV_Vix_LumbrelController::tempo() const { return value_of(beats_per_minute_tf); }
 
 // Beats from a rate are kept within the beats field's range: fewer than
@@ -133,9 +125,9 @@ void KV_Vix_LumbrelController::lfo_parameter_did_change(NSObject* sender) {
     show_beats_for_rate(lfo_rate_tf->floatValue());
   }
   if (sender == lfo_filter_selector_matrix)
-    display_filter_lfo_data_for_filter(shown_slot());
+    display_filter_lfo_data_for_filter(selected_slot(lfo_filter_selector_matrix));
   else
-    set_filter_lfo_parameter_for_filter(shown_slot());
+    set_filter_lfo_parameter_for_filter(selected_slot(lfo_filter_selector_matrix));
 }
 
 void KV_Vix_LumbrelController::set_filter_lfo_parameter_for_filter(int slot) {
@@ -178,7 +170,7 @@ void KV_Vix_LumbrelController::set_lfo_rates_to_match() {
   for (SlotCache& c : lfo_filter)
     c.rate =
         c.beats >= kLfoOffBeats || !(c.beats > 0) || !std::isfinite(c.beats) ? 0.0f : (bpm * 0.016666668f) / c.beats;
-  display_filter_lfo_data_for_filter(shown_slot());
+  display_filter_lfo_data_for_filter(selected_slot(lfo_filter_selector_matrix));
 }
 
 // A slot's cache always takes the host's value; the panel shows it only
@@ -188,7 +180,7 @@ void KV_Vix_LumbrelController::effect_parameter_changed(AudioUnitParameterID id,
   if (sequence_row_changed(id, value) || id < kFirstSlotParameter || id > kLastSlotParameter) return;
   int slot = static_cast<int>((id - kFirstSlotParameter) / kSlotParameters) + 1;
   SlotCache& c = lfo_filter[slot - 1];
-  bool shown = slot == shown_slot();
+  bool shown = slot == selected_slot(lfo_filter_selector_matrix);
   switch ((id - kFirstSlotParameter) % kSlotParameters) {
     case kType:
       c.type = static_cast<int>(lrintf(value));

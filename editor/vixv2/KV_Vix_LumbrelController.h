@@ -89,8 +89,6 @@ class KV_Vix_LumbrelController : public KV_SequencerController<_KV_Vix_Bezier_Se
   void effect_parameter_changed(AudioUnitParameterID id, float value) override;
 
  private:
-  // The slot the matrix shows (1..8), 0 with no column selected.
-  int shown_slot() const;
   float tempo() const;
   // The beats field shows the beats of a rate in hertz at the current tempo.
   void show_beats_for_rate(float rate);

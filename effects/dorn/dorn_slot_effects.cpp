@@ -2,17 +2,9 @@
 
 #include <cmath>
 
+#include "slot_effect_arrays.h"
+
 namespace {
-
-template <class Effects>
-void create_all(Effects& effects, float sample_period) {
-  for (auto& e : effects) e = std::make_unique<typename Effects::value_type::element_type>(sample_period);
-}
-
-template <class Effects>
-void set_period_all(Effects& effects, float sample_period) {
-  for (auto& e : effects) e->set_sample_period(sample_period);
-}
 
 // Stages 1, 2 and 3 (two to four ladder stages) offset the ladder index; any
 // other value gives the one-stage ladder.

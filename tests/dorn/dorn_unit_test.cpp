@@ -7,72 +7,32 @@
 #include <string>
 #include <vector>
 
+#include "../support/sequence_state_unit.h"
 #include "dorn_unit_fixture.h"
 #include "sequence_evaluator.h"
 #include "sequence_shapes.h"
 
 namespace {
 
-std::string text(CFStringRef string) {
-  char buffer[128] = {};
-  CFStringGetCString(string, buffer, sizeof buffer, kCFStringEncodingUTF8);
-  return buffer;
-}
-
-_KV_Dorn_Bezier_Sequence shaped(float first_level) {
-  _KV_Dorn_Bezier_Sequence record;
-  init_sequence_header(record);
-  const float durations[] = {0.5f, 1.5f};
-  const float levels[] = {first_level, 1.0f, 0.25f};
-  build_linear_sequence(record, durations, levels, 2);
-  record.needs_update = 12;
-  record.segment_file_version = 2;
-  return record;
-}
-
-AudioUnitParameterInfo info_of(AudioUnit unit, AudioUnitParameterID id, AudioUnitScope scope, OSStatus& status) {
-  AudioUnitParameterInfo info{};
-  UInt32 size = sizeof info;
-  status = AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterInfo, scope, id, &info, &size);
-  return info;
-}
-
-std::vector<std::string> value_strings(AudioUnit unit, AudioUnitParameterID id, AudioUnitScope scope,
-                                       OSStatus& status) {
-  CFArrayRef strings = nullptr;
-  UInt32 size = sizeof strings;
-  status = AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterValueStrings, scope, id, &strings, &size);
-  std::vector<std::string> out;
-  if (status != noErr) return out;
-  for (CFIndex i = 0; i < CFArrayGetCount(strings); ++i)
-    out.push_back(text(static_cast<CFStringRef>(CFArrayGetValueAtIndex(strings, i))));
-  CFRelease(strings);
-  return out;
-}
-
-struct Row {
-  std::string name;
-  AudioUnitParameterUnit unit;
-  float min, max, default_value;
-};
+_KV_Dorn_Bezier_Sequence shaped(float first_level) { return shaped_sequence<_KV_Dorn_Bezier_Sequence>(first_level, 2); }
 
 // The table by its rules: five globals, six parameters per slot, then the
 // sequence types and mix levels.
-Row expected_row(AudioUnitParameterID id) {
-  const Row globals[] = {{"Output Level", kAudioUnitParameterUnit_LinearGain, 0, 1, 1},
-                         {"Wet/Dry Mix", kAudioUnitParameterUnit_LinearGain, -1, 1, 1},
-                         {"Sync With Host", kAudioUnitParameterUnit_Boolean, 0, 1, 0},
-                         {"Tempo", kAudioUnitParameterUnit_BPM, 20, 400, 120},
-                         {"Stereo Split", kAudioUnitParameterUnit_Boolean, 0, 1, 0}};
-  const Row slot[] = {{"Type", kAudioUnitParameterUnit_Indexed, 0, 5, 0},
-                      {"Frequency", kAudioUnitParameterUnit_Hertz, 0, 16000, 800},
-                      {"Resonance", kAudioUnitParameterUnit_Generic, 0, 1, 0.5f},
-                      {"Drive", kAudioUnitParameterUnit_Generic, 0, 1, 0.333f},
-                      {"Stages", kAudioUnitParameterUnit_Indexed, 0, 3, 0},
-                      {"Formant", kAudioUnitParameterUnit_Indexed, 0, 9, 0}};
+ParameterRow expected_row(AudioUnitParameterID id) {
+  const ParameterRow globals[] = {{"Output Level", kAudioUnitParameterUnit_LinearGain, 0, 1, 1},
+                                  {"Wet/Dry Mix", kAudioUnitParameterUnit_LinearGain, -1, 1, 1},
+                                  {"Sync With Host", kAudioUnitParameterUnit_Boolean, 0, 1, 0},
+                                  {"Tempo", kAudioUnitParameterUnit_BPM, 20, 400, 120},
+                                  {"Stereo Split", kAudioUnitParameterUnit_Boolean, 0, 1, 0}};
+  const ParameterRow slot[] = {{"Type", kAudioUnitParameterUnit_Indexed, 0, 5, 0},
+                               {"Frequency", kAudioUnitParameterUnit_Hertz, 0, 16000, 800},
+                               {"Resonance", kAudioUnitParameterUnit_Generic, 0, 1, 0.5f},
+                               {"Drive", kAudioUnitParameterUnit_Generic, 0, 1, 0.333f},
+                               {"Stages", kAudioUnitParameterUnit_Indexed, 0, 3, 0},
+                               {"Formant", kAudioUnitParameterUnit_Indexed, 0, 9, 0}};
   if (id < 5) return globals[id];
   if (id < 53) {
-    Row row = slot[(id - 5) % 6];
+    ParameterRow row = slot[(id - 5) % 6];
     row.name = "Effect " + std::to_string((id - 5) / 6 + 1) + " " + row.name;
     return row;
   }
@@ -83,31 +43,9 @@ Row expected_row(AudioUnitParameterID id) {
 TEST_F(DornUnit, ParameterTable) {
   EXPECT_EQ(expected_row(48).name, "Effect 8 Frequency");
   EXPECT_EQ(expected_row(68).name, "Sequence 8 Mix Level");
-  for (AudioUnitParameterID id = 0; id < 69; ++id) {
-    const Row row = expected_row(id);
-    OSStatus status;
-    const auto info = info_of(unit, id, kAudioUnitScope_Global, status);
-    ASSERT_EQ(status, noErr) << id;
-    EXPECT_EQ(info.flags, kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_IsWritable |
-                              kAudioUnitParameterFlag_HasCFNameString);
-    EXPECT_EQ(std::string(info.name), row.name);
-    EXPECT_EQ(text(info.cfNameString), row.name);
-    EXPECT_EQ(info.unit, row.unit) << row.name;
-    EXPECT_EQ(info.minValue, row.min) << row.name;
-    EXPECT_EQ(info.maxValue, row.max) << row.name;
-    EXPECT_EQ(info.defaultValue, row.default_value) << row.name;
-    EXPECT_EQ(parameter(id), row.default_value) << row.name;
-  }
-  UInt32 size = 0;
-  Boolean writable = false;
-  ASSERT_EQ(
-      AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, &size, &writable),
-      noErr);
-  EXPECT_EQ(size, 69 * sizeof(AudioUnitParameterID));
+  expect_parameter_table(69, expected_row);
   OSStatus status;
-  info_of(unit, 69, kAudioUnitScope_Global, status);
-  EXPECT_EQ(status, kAudioUnitErr_InvalidParameter);
-  info_of(unit, 3, kAudioUnitScope_Input, status);
+  info(3, status, kAudioUnitScope_Input);
   EXPECT_EQ(status, kAudioUnitErr_InvalidParameter);
 }
 
@@ -117,37 +55,20 @@ TEST_F(DornUnit, ValueStrings) {
   const std::vector<std::string> sequence_types = {"Off", "Level", "Curve"};
   OSStatus status;
   for (AudioUnitParameterID id : {5u, 11u, 47u}) {
-    EXPECT_EQ(value_strings(unit, id, kAudioUnitScope_Global, status), effect_types) << id;
+    EXPECT_EQ(value_strings(id, status), effect_types) << id;
     EXPECT_EQ(status, noErr);
   }
-  for (AudioUnitParameterID id : {53u, 60u})
-    EXPECT_EQ(value_strings(unit, id, kAudioUnitScope_Global, status), sequence_types);
+  for (AudioUnitParameterID id : {53u, 60u}) EXPECT_EQ(value_strings(id, status), sequence_types);
   for (AudioUnitParameterID id : {0u, 12u, 52u, 61u, 68u}) {
-    value_strings(unit, id, kAudioUnitScope_Global, status);
+    value_strings(id, status);
     EXPECT_EQ(status, kAudioUnitErr_InvalidProperty) << id;
   }
 }
 
 TEST_F(DornUnit, PropertyAnswers) {
+  expect_cocoa_view("DornViewFactory");
   UInt32 size = 0;
   Boolean writable = true;
-  ASSERT_EQ(AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0, &size, &writable),
-            noErr);
-  EXPECT_EQ(size, 16u);
-  EXPECT_FALSE(writable);
-  // The editor bundle inside the component's resources, and its factory class.
-  AudioUnitCocoaViewInfo view{};
-  ASSERT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0, &view, &size), noErr);
-  UInt8 path[4096] = {};
-  ASSERT_TRUE(CFURLGetFileSystemRepresentation(view.mCocoaAUViewBundleLocation, true, path, sizeof path));
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(path)),
-            std::string(KV_DORN_COMPONENT_PATH) + "/Contents/Resources/DornViewFactory.bundle");
-  char factory[32] = {};
-  ASSERT_TRUE(CFStringGetCString(view.mCocoaAUViewClass[0], factory, sizeof factory, kCFStringEncodingUTF8));
-  EXPECT_STREQ(factory, "DornViewFactory");
-  CFRelease(view.mCocoaAUViewBundleLocation);
-  CFRelease(view.mCocoaAUViewClass[0]);
-
   ASSERT_EQ(AudioUnitGetPropertyInfo(unit, 80105, kAudioUnitScope_Global, 0, &size, &writable), noErr);
   EXPECT_EQ(size, 6020u);
   EXPECT_TRUE(writable);
@@ -209,24 +130,8 @@ TEST_F(DornUnit, SequencesSetBeforeTheFirstInitializeAreKept) {
   EXPECT_EQ(fresh.sequence_duration, 2.0f);
 }
 
-class DornState : public DornUnit {
+class DornState : public SequenceStateUnit<DornUnit, shaped> {
  protected:
-  void SetUp() override {
-    DornUnit::SetUp();
-    set_shaped_sequences();
-    for (AudioUnitPropertyID id = kSequenceProperty_1; id <= kSequenceProperty_8; ++id)
-      ASSERT_EQ(AudioUnitAddPropertyListener(unit, id, &DornState::heard, this), noErr);
-  }
-  // Sequence n starts at level n / 10.
-  void set_shaped_sequences() {
-    for (unsigned n = 1; n <= 8; ++n) {
-      auto record = shaped(0.1f * float(n));
-      ASSERT_EQ(set_sequence(n, &record, sizeof record), noErr);
-    }
-  }
-  static void heard(void* self, AudioUnit, AudioUnitPropertyID id, AudioUnitScope, AudioUnitElement) {
-    static_cast<DornState*>(self)->announced.push_back(id);
-  }
   // A saved state whose sequence entries are cut to the first `keys`, the
   // value of key `short_key` (if any) to 100 bytes.
   CFMutableDictionaryRef edited_state(unsigned keys, unsigned short_key = 0) {
@@ -242,21 +147,6 @@ class DornState : public DornUnit {
     }
     return state;
   }
-  static CFStringRef key(unsigned n) {
-    static CFStringRef keys[9] = {};
-    if (!keys[n])
-      keys[n] = CFStringCreateWithCString(nullptr, ("kvl8_sequence_property_data_" + std::to_string(n)).c_str(),
-                                          kCFStringEncodingUTF8);
-    return keys[n];
-  }
-  void replace_all_sequences() {
-    for (unsigned n = 1; n <= 8; ++n) {
-      auto record = shaped(0.9f);
-      ASSERT_EQ(set_sequence(n, &record, sizeof record), noErr);
-    }
-    announced.clear();
-  }
-  std::vector<AudioUnitPropertyID> announced;
 };
 
 TEST_F(DornState, SavedSequencesAreBigEndianRecords) {
@@ -431,18 +321,6 @@ TEST_F(DornUnit, RendersTheMixInMonoAndStereo) {
 }  // namespace
 
 namespace {
-
-CFPropertyListRef read_preset(const char* path) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (!file) return nullptr;
-  std::vector<uint8_t> bytes;
-  for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(uint8_t(c));
-  std::fclose(file);
-  CFDataRef data = CFDataCreate(nullptr, bytes.data(), CFIndex(bytes.size()));
-  CFPropertyListRef list = CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr);
-  CFRelease(data);
-  return list;
-}
 
 // The shipped demo: what its tool wrote, and a sound that is neither silent nor loud.
 TEST_F(DornUnit, ShippedPresetRestoresItsSettingsAndSequences) {

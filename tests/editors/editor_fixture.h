@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "editor_drawing.h"
 #include "sequence_properties.h"
 #include "sequence_record.h"
 
@@ -236,6 +237,22 @@ class EditorFixture : public ::testing::Test {
     return NSMakePoint(f.origin.x + x_from_left, f.origin.y + 10);
   }
   void add_segment(int n) { click(envelope_button(n, 19)); }
+
+  // Sequence 1 set to two one-beat segments: up from level 0 at beat 0 to 1
+  // at beat 1 and back down by beat 2.
+  OSStatus set_triangle_on_sequence_one() {
+    Record r = sequence(1);
+    r.segment_G[0] = 1.0f;
+    r.segment_G[1] = -1.0f;
+    r.segment_H[1] = 1.0f;
+    return set_sequence(1, r);
+  }
+  // The triangle drawn where it runs on envelope 1; envelope 5 as it was.
+  void expect_triangle_drawn(const NSBitmapImageRep& plain, const NSBitmapImageRep& drawn) const {
+    for (double beat : {0.5, 1.5})
+      EXPECT_TRUE(differs_near(plain, drawn, on_envelope(1, beat, 0.5))) << "the curve at beat " << beat;
+    EXPECT_FALSE(differs_near(plain, drawn, on_envelope(5, 0.5, 0.5)));
+  }
 
   const EditorUnderTest under_test;
   AudioComponentInstance unit = nullptr;

@@ -2,8 +2,8 @@
 // the editor shows of them, on the real effect: the shared effect panel sends
 // all seven parameters of the shown slot, and the sequence rows their own.
 #include "editor_fixture.h"
-
-#include <functional>
+#include "editor_edit_cases.h"
+#include "editor_drawing.h"
 
 namespace {
 
@@ -19,14 +19,6 @@ struct PellEditor : EditorFixture<_KV_Pell_Bezier_Sequence> {
   }
 };
 
-struct EditCase {
-  const char* name;
-  std::function<void(PellEditor&)> prepare;  // before recording
-  std::function<void(PellEditor&)> edit;
-  std::vector<Write> writes;
-  std::function<void(PellEditor&)> check = {};
-};
-
 // A slot's seven in ID order from b, over the effect's defaults (None/Tremolo,
 // rate 1 Hz, phase 0, depth 0, delay 0, quality 0, tone factor 1) with one changed.
 std::vector<Write> slot_writes(AudioUnitParameterID b, unsigned row, float value) {
@@ -35,9 +27,9 @@ std::vector<Write> slot_writes(AudioUnitParameterID b, unsigned row, float value
   return writes;
 }
 
-struct Edits : PellEditor, ::testing::WithParamInterface<EditCase> {};
+struct Edits : EditCases<PellEditor> {};
 
-const EditCase kEdits[] = {
+const EditCase<PellEditor> kEdits[] = {
     {"ADelayDragWithSlotTwoShownSendsItsSevenParametersInIdOrder", [](PellEditor& e) { e.select_column(1); },
      [](PellEditor& e) { e.drag_text_slider("_effect_delay_tsv", 10, -4); }, slot_writes(12, 4, 0.7f)},
     {"ARateDragSendsTheSameSeven", [](PellEditor& e) { e.select_column(1); },
@@ -111,17 +103,7 @@ const EditCase kEdits[] = {
      [](PellEditor& e) { EXPECT_EQ(e.field("_effect_rate_tf")->floatValue(), 1.0f); }},
 };
 
-TEST_P(Edits, WriteWhatTheyShould) {
-  const EditCase& c = GetParam();
-  open_editor();
-  if (c.prepare) c.prepare(*this);
-  writes.clear();
-  c.edit(*this);
-  if (!c.writes.empty() || !c.check) {
-    EXPECT_EQ(writes, c.writes);
-  }
-  if (c.check) c.check(*this);
-}
+TEST_P(Edits, WriteWhatTheyShould) { run_case(); }
 
 INSTANTIATE_TEST_SUITE_P(PellEditor, Edits, ::testing::ValuesIn(kEdits),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -146,44 +128,19 @@ TEST_F(Panel, TheTypeMenuOffersTheSixEffectsAndTheSequenceMenusTheirThreeTypes) 
   }
 }
 
-std::shared_ptr<NSBitmapImageRep> draw(NSView& view) {
-  auto pixels = view.bitmapImageRepForCachingDisplayInRect(view.bounds());
-  view.cacheDisplayInRect(view.bounds(), *pixels);
-  return pixels;
-}
-
-// Whether any pixel within 2 px of a point differs between two drawings.
-bool differs_near(const NSBitmapImageRep& a, const NSBitmapImageRep& b, NSPoint at) {
-  for (int dx = -2; dx <= 2; ++dx)
-    for (int dy = -2; dy <= 2; ++dy)
-      if (a.pixelAtPoint(int(at.x) + dx, int(at.y) + dy) != b.pixelAtPoint(int(at.x) + dx, int(at.y) + dy)) return true;
-  return false;
-}
-
 TEST_F(Panel, TheBackgroundImageFillsTheViewAndARecordsCurveIsDrawnWhereItRuns) {
   open_editor();
   auto plain = draw(*view);
-  auto image = NSImage::imageWithContentsOfFile(KV_PELL_COMPONENT_PATH
-                                                "/Contents/Resources/PellViewFactory.bundle/Contents/Resources/"
-                                                "Pell-ui-brushed.png");
-  ASSERT_TRUE(image);
-  auto background = image->bitmap();
-  ASSERT_EQ(background->pixelsWide(), plain->pixelsWide());
-  for (NSPoint at : {NSMakePoint(2, 2), NSMakePoint(1101, 877), NSMakePoint(548, 400)})
-    EXPECT_EQ(plain->pixelAtPoint(int(at.x), int(at.y)), background->pixelAtPoint(int(at.x), int(at.y)))
-        << at.x << "," << at.y;
+  ASSERT_NO_FATAL_FAILURE(expect_background_at(*plain,
+                                               KV_PELL_COMPONENT_PATH
+                                               "/Contents/Resources/PellViewFactory.bundle/Contents/Resources/"
+                                               "Pell-ui-brushed.png",
+                                               {NSMakePoint(2, 2), NSMakePoint(1101, 877), NSMakePoint(548, 400)}));
 
-  // Envelope 1: up from level 0 at beat 0 to 1 at beat 1 and back down by beat 2.
-  _KV_Pell_Bezier_Sequence r = sequence(1);
-  r.segment_G[0] = 1.0f;
-  r.segment_G[1] = -1.0f;
-  r.segment_H[1] = 1.0f;
-  ASSERT_EQ(set_sequence(1, r), noErr);
+  ASSERT_EQ(set_triangle_on_sequence_one(), noErr);
   pump();
   auto drawn = draw(*view);
-  for (double beat : {0.5, 1.5})
-    EXPECT_TRUE(differs_near(*plain, *drawn, on_envelope(1, beat, 0.5))) << "the curve at beat " << beat;
-  EXPECT_FALSE(differs_near(*plain, *drawn, on_envelope(5, 0.5, 0.5)));
+  expect_triangle_drawn(*plain, *drawn);
 }
 
 }  // namespace

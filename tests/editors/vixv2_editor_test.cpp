@@ -3,19 +3,11 @@
 // sends the shown slot's six parameters, rates follow the tempo in hertz
 // while the beats stay, Filter X and the sequence rows.
 #include "vixv2_editor_fixture.h"
+#include "editor_edit_cases.h"
 
 #include <cmath>
-#include <functional>
 
 namespace {
-
-struct EditCase {
-  const char* name;
-  std::function<void(VixEditor&)> prepare;  // before recording
-  std::function<void(VixEditor&)> edit;
-  std::vector<Write> writes;
-  std::function<void(VixEditor&)> check = {};
-};
 
 // Slot 1's six in the panel's order: frequency, Q, type, beats, depth, phase.
 // The effect's defaults: 55 Hz, Q 0.7, "Lowpass", the LFO off, depth and phase 0.
@@ -23,9 +15,9 @@ std::vector<Write> slot_one(float beats, float depth) {
   return {{6, 55}, {7, 0.7f}, {5, 0}, {8, beats}, {10, depth}, {9, 0}};
 }
 
-struct Edits : VixEditor, ::testing::WithParamInterface<EditCase> {};
+struct Edits : EditCases<VixEditor> {};
 
-const EditCase kEdits[] = {
+const EditCase<VixEditor> kEdits[] = {
     {"APanelEditSendsFrequencyQTypeBeatsDepthPhase",
      {},
      [](VixEditor& e) { e.drag_text_slider("lfo_depth_tsv", 10, -4); },
@@ -86,17 +78,7 @@ const EditCase kEdits[] = {
      {{6, 55}, {7, 0.7f}, {5, 0}, {8, 0.0033333334f}, {10, 0}, {9, 0}}},
 };
 
-TEST_P(Edits, WriteWhatTheyShould) {
-  const EditCase& c = GetParam();
-  open_editor();
-  if (c.prepare) c.prepare(*this);
-  writes.clear();
-  c.edit(*this);
-  if (!c.writes.empty() || !c.check) {
-    EXPECT_EQ(writes, c.writes);
-  }
-  if (c.check) c.check(*this);
-}
+TEST_P(Edits, WriteWhatTheyShould) { run_case(); }
 
 INSTANTIATE_TEST_SUITE_P(VixV2Editor, Edits, ::testing::ValuesIn(kEdits),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -2,6 +2,7 @@
 // interface file, what a drawn editor shows, and the tab order, which only
 // an effect handed to a view already in a window sets.
 #include "vixv2_editor_fixture.h"
+#include "editor_drawing.h"
 
 // The editor view as the VixV2 bundle compiles it (its namespace is the
 // bundle's): the test hands the effect to a view already in a window, as a
@@ -25,20 +26,6 @@ const std::string kEditorBundle = KV_VIXV2_COMPONENT_PATH "/Contents/Resources/V
 // against, so the sanitizer's check of the dynamic type is left out here.
 __attribute__((no_sanitize("vptr"))) void attach_again(NSView* view, AudioUnit unit) {
   static_cast<kv_vix_editor::KV_EditorView*>(view)->controller->setAU(unit);
-}
-
-std::shared_ptr<NSBitmapImageRep> draw(NSView& view) {
-  auto pixels = view.bitmapImageRepForCachingDisplayInRect(view.bounds());
-  view.cacheDisplayInRect(view.bounds(), *pixels);
-  return pixels;
-}
-
-// Whether any pixel within 2 px of a point differs between two drawings.
-bool differs_near(const NSBitmapImageRep& a, const NSBitmapImageRep& b, NSPoint at) {
-  for (int dx = -2; dx <= 2; ++dx)
-    for (int dy = -2; dy <= 2; ++dy)
-      if (a.pixelAtPoint(int(at.x) + dx, int(at.y) + dy) != b.pixelAtPoint(int(at.x) + dx, int(at.y) + dy)) return true;
-  return false;
 }
 
 TEST_F(View, AMissingInterfaceFileGivesNoViewAndTheProductsLogLine) {
@@ -65,27 +52,14 @@ TEST_F(View, AMissingInterfaceFileGivesNoViewAndTheProductsLogLine) {
 TEST_F(View, TheBackgroundImageFillsTheViewAndARecordsCurveIsDrawnWhereItRuns) {
   open_editor();
   auto plain = draw(*view);
-  auto image = NSImage::imageWithContentsOfFile(kEditorBundle + "/Contents/Resources/Vix-ui-brushed.png");
-  ASSERT_TRUE(image);
-  auto background = image->bitmap();
-  ASSERT_EQ(background->pixelsWide(), plain->pixelsWide());
-  ASSERT_EQ(background->pixelsHigh(), plain->pixelsHigh());
-  for (NSPoint at :
-       {NSMakePoint(2, 2), NSMakePoint(1101, 2), NSMakePoint(2, 877), NSMakePoint(1101, 877), NSMakePoint(548, 400)})
-    EXPECT_EQ(plain->pixelAtPoint(int(at.x), int(at.y)), background->pixelAtPoint(int(at.x), int(at.y)))
-        << at.x << "," << at.y;
+  ASSERT_NO_FATAL_FAILURE(expect_background_at(
+      *plain, kEditorBundle + "/Contents/Resources/Vix-ui-brushed.png",
+      {NSMakePoint(2, 2), NSMakePoint(1101, 2), NSMakePoint(2, 877), NSMakePoint(1101, 877), NSMakePoint(548, 400)}));
 
-  // Envelope 1: up from level 0 at beat 0 to 1 at beat 1 and back down by beat 2.
-  _KV_Vix_Bezier_Sequence r = sequence(1);
-  r.segment_G[0] = 1.0f;
-  r.segment_G[1] = -1.0f;
-  r.segment_H[1] = 1.0f;
-  ASSERT_EQ(set_sequence(1, r), noErr);
+  ASSERT_EQ(set_triangle_on_sequence_one(), noErr);
   pump();
   auto drawn = draw(*view);
-  for (double beat : {0.5, 1.5})
-    EXPECT_TRUE(differs_near(*plain, *drawn, on_envelope(1, beat, 0.5))) << "the curve at beat " << beat;
-  EXPECT_FALSE(differs_near(*plain, *drawn, on_envelope(5, 0.5, 0.5)));  // envelope 5 is as it was
+  expect_triangle_drawn(*plain, *drawn);
 }
 
 // The factory hands the effect to the view before the host puts it in a

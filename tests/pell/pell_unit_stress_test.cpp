@@ -19,7 +19,7 @@ AudioUnitParameterID slot_id(unsigned k, KV_Pell_Slot_Field field) {
 }
 
 TEST_F(PellUnit, RenderWhileAnotherThreadWritesAndResets) {
-  configure(256);
+  configure(2, 256);
   for (unsigned k = 0; k < 8; ++k) {
     set_parameter(slot_id(k, kPellSlot_Type), float(k % 6));
     set_parameter(kPellSequenceTypeId + k, float(1 + k % 2));

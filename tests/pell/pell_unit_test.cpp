@@ -19,30 +19,24 @@ constexpr SInt32 four_char_code(const char (&c)[5]) {
                 uint8_t(c[3]));
 }
 
-struct Row {
-  std::string name;
-  AudioUnitParameterUnit unit;
-  float min, max, default_value;
-};
-
 // The table by its rules: five globals, seven parameters per slot (Effect 2's
 // Delay reaching 5000 ms), then the sequence types and mix levels.
-Row expected_row(AudioUnitParameterID id) {
-  const Row globals[] = {{"Output Level", kAudioUnitParameterUnit_LinearGain, 0, 1, 1},
-                         {"Wet/Dry Mix", kAudioUnitParameterUnit_LinearGain, -1, 1, 1},
-                         {"Sync With Host", kAudioUnitParameterUnit_Boolean, 0, 1, 0},
-                         {"Tempo", kAudioUnitParameterUnit_BPM, 20, 400, 120},
-                         {"Stereo Split", kAudioUnitParameterUnit_Boolean, 0, 1, 0}};
-  const Row slot[] = {{"Type", kAudioUnitParameterUnit_Indexed, 0, 5, 0},
-                      {"Rate", kAudioUnitParameterUnit_Hertz, 0, 5000, 1},
-                      {"Phase", kAudioUnitParameterUnit_Generic, 0, 1, 0},
-                      {"Depth", kAudioUnitParameterUnit_Milliseconds, 0, 20, 0},
-                      {"Delay", kAudioUnitParameterUnit_Milliseconds, 0, 1000, 0},
-                      {"Quality", kAudioUnitParameterUnit_Generic, -1, 1, 0},
-                      {"Tone Factor", kAudioUnitParameterUnit_Generic, 0, 2, 1}};
+ParameterRow expected_row(AudioUnitParameterID id) {
+  const ParameterRow globals[] = {{"Output Level", kAudioUnitParameterUnit_LinearGain, 0, 1, 1},
+                                  {"Wet/Dry Mix", kAudioUnitParameterUnit_LinearGain, -1, 1, 1},
+                                  {"Sync With Host", kAudioUnitParameterUnit_Boolean, 0, 1, 0},
+                                  {"Tempo", kAudioUnitParameterUnit_BPM, 20, 400, 120},
+                                  {"Stereo Split", kAudioUnitParameterUnit_Boolean, 0, 1, 0}};
+  const ParameterRow slot[] = {{"Type", kAudioUnitParameterUnit_Indexed, 0, 5, 0},
+                               {"Rate", kAudioUnitParameterUnit_Hertz, 0, 5000, 1},
+                               {"Phase", kAudioUnitParameterUnit_Generic, 0, 1, 0},
+                               {"Depth", kAudioUnitParameterUnit_Milliseconds, 0, 20, 0},
+                               {"Delay", kAudioUnitParameterUnit_Milliseconds, 0, 1000, 0},
+                               {"Quality", kAudioUnitParameterUnit_Generic, -1, 1, 0},
+                               {"Tone Factor", kAudioUnitParameterUnit_Generic, 0, 2, 1}};
   if (id < 5) return globals[id];
   if (id < 61) {
-    Row row = slot[(id - 5) % 7];
+    ParameterRow row = slot[(id - 5) % 7];
     row.name = "Effect " + std::to_string((id - 5) / 7 + 1) + " " + row.name;
     if (id == 16) row.max = 5000;
     return row;
@@ -55,30 +49,8 @@ TEST_F(PellUnit, ParameterTable) {
   EXPECT_EQ(expected_row(16).name, "Effect 2 Delay");
   EXPECT_EQ(expected_row(60).name, "Effect 8 Tone Factor");
   EXPECT_EQ(kAudioUnitParameterUnit_Milliseconds, 24u);
-  for (AudioUnitParameterID id = 0; id < 77; ++id) {
-    const Row row = expected_row(id);
-    OSStatus status;
-    const auto got = info(id, status);
-    ASSERT_EQ(status, noErr) << id;
-    EXPECT_EQ(got.flags, kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_IsWritable |
-                             kAudioUnitParameterFlag_HasCFNameString);
-    EXPECT_EQ(std::string(got.name), row.name);
-    EXPECT_EQ(text(got.cfNameString), row.name);
-    EXPECT_EQ(got.unit, row.unit) << row.name;
-    EXPECT_EQ(got.minValue, row.min) << row.name;
-    EXPECT_EQ(got.maxValue, row.max) << row.name;
-    EXPECT_EQ(got.defaultValue, row.default_value) << row.name;
-    EXPECT_EQ(parameter(id), row.default_value) << row.name;
-  }
-  UInt32 size = 0;
-  Boolean writable = false;
-  ASSERT_EQ(
-      AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, &size, &writable),
-      noErr);
-  EXPECT_EQ(size, 77 * sizeof(AudioUnitParameterID));
+  expect_parameter_table(77, expected_row);
   OSStatus status;
-  info(77, status);
-  EXPECT_EQ(status, kAudioUnitErr_InvalidParameter);
   info(3, status, kAudioUnitScope_Input);
   EXPECT_NE(status, noErr);
 }
@@ -100,23 +72,7 @@ TEST_F(PellUnit, ValueStrings) {
 }
 
 TEST_F(PellUnit, TheCocoaViewPropertyNamesTheEditorBundleItCarries) {
-  UInt32 size = 0;
-  Boolean writable = true;
-  ASSERT_EQ(AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0, &size, &writable),
-            noErr);
-  EXPECT_EQ(size, 16u);
-  EXPECT_FALSE(writable);
-  AudioUnitCocoaViewInfo view{};
-  ASSERT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0, &view, &size), noErr);
-  UInt8 path[4096] = {};
-  ASSERT_TRUE(CFURLGetFileSystemRepresentation(view.mCocoaAUViewBundleLocation, true, path, sizeof path));
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(path)),
-            std::string(KV_PELL_COMPONENT_PATH) + "/Contents/Resources/PellViewFactory.bundle");
-  char factory[32] = {};
-  ASSERT_TRUE(CFStringGetCString(view.mCocoaAUViewClass[0], factory, sizeof factory, kCFStringEncodingUTF8));
-  EXPECT_STREQ(factory, "PellViewFactory");
-  CFRelease(view.mCocoaAUViewBundleLocation);
-  CFRelease(view.mCocoaAUViewClass[0]);
+  expect_cocoa_view("PellViewFactory");
   UInt32 version = 0;
   ASSERT_EQ(AudioComponentGetVersion(component(), &version), noErr);
   EXPECT_EQ(version, 0x20200u);
@@ -140,7 +96,7 @@ TEST_F(PellUnit, ResetAnnouncesEveryParameterInOrder) {
     ASSERT_EQ(AUEventListenerAddEventType(listener, nullptr, &event), noErr);
     if (id < 77) all.push_back(id);
   }
-  configure();
+  configure(2, 512);
   ASSERT_EQ(AudioUnitInitialize(unit), noErr);
   KVRunLoopRunPending();
   events.clear();
@@ -153,7 +109,7 @@ TEST_F(PellUnit, ResetAnnouncesEveryParameterInOrder) {
 // Saved under Pell's own identity and given back whole to another Pell; a
 // state that names another component is refused.
 TEST_F(PellUnit, StateRoundTripUnderPellsIdentity) {
-  configure();
+  configure(2, 512);
   ASSERT_EQ(AudioUnitInitialize(unit), noErr);
   _KV_Pell_Bezier_Sequence ramp;
   init_sequence_header(ramp);
@@ -201,22 +157,10 @@ TEST_F(PellUnit, StateRoundTripUnderPellsIdentity) {
   AudioComponentInstanceDispose(other);
 }
 
-CFPropertyListRef read_preset(const char* path) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (!file) return nullptr;
-  std::vector<uint8_t> bytes;
-  for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(uint8_t(c));
-  std::fclose(file);
-  CFDataRef data = CFDataCreate(nullptr, bytes.data(), CFIndex(bytes.size()));
-  CFPropertyListRef list = CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr);
-  CFRelease(data);
-  return list;
-}
-
 TEST_F(PellUnit, ShippedPresetRestoresAndSoundsThroughSeveralSlotTypes) {
   CFPropertyListRef preset = read_preset(KV_PELL_DEMO_PRESET);
   ASSERT_NE(preset, nullptr);
-  configure();
+  configure(2, 512);
   ASSERT_EQ(AudioUnitInitialize(unit), noErr);
   EXPECT_EQ(restore_state(unit, preset), noErr);
   CFRelease(preset);

@@ -7,72 +7,32 @@
 #include <vector>
 
 #include "sequence_shapes.h"
+#include "../support/sequence_state_unit.h"
 #include "vix_unit_fixture.h"
 
 namespace {
 
-std::string text(CFStringRef string) {
-  char buffer[128] = {};
-  CFStringGetCString(string, buffer, sizeof buffer, kCFStringEncodingUTF8);
-  return buffer;
-}
-
-_KV_Vix_Bezier_Sequence shaped(float first_level) {
-  _KV_Vix_Bezier_Sequence record;
-  init_sequence_header(record);
-  const float durations[] = {0.5f, 1.5f};
-  const float levels[] = {first_level, 1.0f, 0.25f};
-  build_linear_sequence(record, durations, levels, 2);
-  record.needs_update = 12;
-  record.segment_file_version = 3;
-  return record;
-}
-
-AudioUnitParameterInfo info_of(AudioUnit unit, AudioUnitParameterID id, AudioUnitScope scope, OSStatus& status) {
-  AudioUnitParameterInfo info{};
-  UInt32 size = sizeof info;
-  status = AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterInfo, scope, id, &info, &size);
-  return info;
-}
-
-std::vector<std::string> value_strings(AudioUnit unit, AudioUnitParameterID id, OSStatus& status) {
-  CFArrayRef strings = nullptr;
-  UInt32 size = sizeof strings;
-  status =
-      AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterValueStrings, kAudioUnitScope_Global, id, &strings, &size);
-  std::vector<std::string> out;
-  if (status != noErr) return out;
-  for (CFIndex i = 0; i < CFArrayGetCount(strings); ++i)
-    out.push_back(text(static_cast<CFStringRef>(CFArrayGetValueAtIndex(strings, i))));
-  CFRelease(strings);
-  return out;
-}
-
-struct Row {
-  std::string name;
-  AudioUnitParameterUnit unit;
-  float min, max, default_value;
-};
+_KV_Vix_Bezier_Sequence shaped(float first_level) { return shaped_sequence<_KV_Vix_Bezier_Sequence>(first_level, 3); }
 
 // The table by its rules: five globals, six parameters per slot, Filter X,
 // then the sequence types and mix levels.
-Row expected_row(AudioUnitParameterID id) {
-  const Row globals[] = {{"Output", kAudioUnitParameterUnit_LinearGain, 0, 1, 1},
-                         {"Wet/Dry", kAudioUnitParameterUnit_LinearGain, -1, 1, 1},
-                         {"Use Host Syncronization", kAudioUnitParameterUnit_Boolean, 0, 1, 0},
-                         {"Tempo", kAudioUnitParameterUnit_BPM, 20, 400, 120},
-                         {"Split Stereo", kAudioUnitParameterUnit_Boolean, 0, 1, 0}};
+ParameterRow expected_row(AudioUnitParameterID id) {
+  const ParameterRow globals[] = {{"Output", kAudioUnitParameterUnit_LinearGain, 0, 1, 1},
+                                  {"Wet/Dry", kAudioUnitParameterUnit_LinearGain, -1, 1, 1},
+                                  {"Use Host Syncronization", kAudioUnitParameterUnit_Boolean, 0, 1, 0},
+                                  {"Tempo", kAudioUnitParameterUnit_BPM, 20, 400, 120},
+                                  {"Split Stereo", kAudioUnitParameterUnit_Boolean, 0, 1, 0}};
   const float frequencies[] = {55, 110, 220, 440, 880, 1720, 3440, 6880};
   if (id < 5) return globals[id];
   if (id < 53) {
     const unsigned n = (id - 5) / 6 + 1;
-    const Row slot[] = {{"Filter Type", kAudioUnitParameterUnit_Indexed, 0, 2, 0},
-                        {"Frequency", kAudioUnitParameterUnit_Hertz, 0, 10000, frequencies[n - 1]},
-                        {"Q", kAudioUnitParameterUnit_Generic, 0.5f, 1, 0.7f},
-                        {"LFO Rate", kAudioUnitParameterUnit_Beats, 0.0033333334f, 1000, 1000},
-                        {"LFO Phase", kAudioUnitParameterUnit_Hertz, 0, 1, float(n - 1) / 8.0f},
-                        {"LFO Depth", kAudioUnitParameterUnit_Generic, 0, 1, 0}};
-    Row row = slot[(id - 5) % 6];
+    const ParameterRow slot[] = {{"Filter Type", kAudioUnitParameterUnit_Indexed, 0, 2, 0},
+                                 {"Frequency", kAudioUnitParameterUnit_Hertz, 0, 10000, frequencies[n - 1]},
+                                 {"Q", kAudioUnitParameterUnit_Generic, 0.5f, 1, 0.7f},
+                                 {"LFO Rate", kAudioUnitParameterUnit_Beats, 0.0033333334f, 1000, 1000},
+                                 {"LFO Phase", kAudioUnitParameterUnit_Hertz, 0, 1, float(n - 1) / 8.0f},
+                                 {"LFO Depth", kAudioUnitParameterUnit_Generic, 0, 1, 0}};
+    ParameterRow row = slot[(id - 5) % 6];
     row.name += " " + std::to_string(n);
     return row;
   }
@@ -86,31 +46,9 @@ TEST_F(VixUnit, ParameterTable) {
   EXPECT_EQ(expected_row(36).default_value, 1720.0f);
   EXPECT_EQ(expected_row(52).name, "LFO Depth 8");
   EXPECT_EQ(expected_row(69).name, "Sequence 8 Mix Level");
-  for (AudioUnitParameterID id = 0; id < 70; ++id) {
-    const Row row = expected_row(id);
-    OSStatus status;
-    const auto info = info_of(unit, id, kAudioUnitScope_Global, status);
-    ASSERT_EQ(status, noErr) << id;
-    EXPECT_EQ(info.flags, kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_IsWritable |
-                              kAudioUnitParameterFlag_HasCFNameString);
-    EXPECT_EQ(std::string(info.name), row.name);
-    EXPECT_EQ(text(info.cfNameString), row.name);
-    EXPECT_EQ(info.unit, row.unit) << row.name;
-    EXPECT_EQ(info.minValue, row.min) << row.name;
-    EXPECT_EQ(info.maxValue, row.max) << row.name;
-    EXPECT_EQ(info.defaultValue, row.default_value) << row.name;
-    EXPECT_EQ(parameter(id), row.default_value) << row.name;
-  }
-  UInt32 size = 0;
-  Boolean writable = false;
-  ASSERT_EQ(
-      AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, &size, &writable),
-      noErr);
-  EXPECT_EQ(size, 70 * sizeof(AudioUnitParameterID));
+  expect_parameter_table(70, expected_row);
   OSStatus status;
-  info_of(unit, 70, kAudioUnitScope_Global, status);
-  EXPECT_EQ(status, kAudioUnitErr_InvalidParameter);
-  info_of(unit, 3, kAudioUnitScope_Input, status);
+  info(3, status, kAudioUnitScope_Input);
   EXPECT_NE(status, noErr);
 }
 
@@ -119,35 +57,20 @@ TEST_F(VixUnit, ValueStrings) {
   const std::vector<std::string> sequence_types = {"Off", "Constant", "Bezier Curve"};
   OSStatus status;
   for (AudioUnitParameterID id : {5u, 11u, 47u}) {
-    EXPECT_EQ(value_strings(unit, id, status), filter_types) << id;
+    EXPECT_EQ(value_strings(id, status), filter_types) << id;
     EXPECT_EQ(status, noErr);
   }
-  for (AudioUnitParameterID id : {54u, 61u}) EXPECT_EQ(value_strings(unit, id, status), sequence_types) << id;
+  for (AudioUnitParameterID id : {54u, 61u}) EXPECT_EQ(value_strings(id, status), sequence_types) << id;
   for (AudioUnitParameterID id : {0u, 6u, 48u, 53u, 62u, 69u}) {
-    value_strings(unit, id, status);
+    value_strings(id, status);
     EXPECT_EQ(status, kAudioUnitErr_InvalidProperty) << id;
   }
 }
 
 TEST_F(VixUnit, PropertyAnswers) {
+  expect_cocoa_view("VixV2ViewFactory");
   UInt32 size = 0;
   Boolean writable = true;
-  ASSERT_EQ(AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0, &size, &writable),
-            noErr);
-  EXPECT_EQ(size, 16u);
-  EXPECT_FALSE(writable);
-  // The editor bundle inside the component's resources, and its factory class.
-  AudioUnitCocoaViewInfo view{};
-  ASSERT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0, &view, &size), noErr);
-  UInt8 path[4096] = {};
-  ASSERT_TRUE(CFURLGetFileSystemRepresentation(view.mCocoaAUViewBundleLocation, true, path, sizeof path));
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(path)),
-            std::string(KV_VIXV2_COMPONENT_PATH) + "/Contents/Resources/VixV2ViewFactory.bundle");
-  char factory[32] = {};
-  ASSERT_TRUE(CFStringGetCString(view.mCocoaAUViewClass[0], factory, sizeof factory, kCFStringEncodingUTF8));
-  EXPECT_STREQ(factory, "VixV2ViewFactory");
-  CFRelease(view.mCocoaAUViewBundleLocation);
-  CFRelease(view.mCocoaAUViewClass[0]);
   for (AudioUnitPropertyID id = kSequenceProperty_1; id <= kSequenceProperty_8; ++id) {
     ASSERT_EQ(AudioUnitGetPropertyInfo(unit, id, kAudioUnitScope_Global, 0, &size, &writable), noErr);
     EXPECT_EQ(size, 4420u);
@@ -201,37 +124,7 @@ TEST_F(VixUnit, FirstInitializeWritesTheDefaultRecord) {
   }
 }
 
-CFStringRef key(unsigned n) {
-  static CFStringRef keys[9] = {};
-  if (!keys[n])
-    keys[n] = CFStringCreateWithCString(nullptr, ("kvl8_sequence_property_data_" + std::to_string(n)).c_str(),
-                                        kCFStringEncodingUTF8);
-  return keys[n];
-}
-
-class VixState : public VixUnit {
- protected:
-  void SetUp() override {
-    VixUnit::SetUp();
-    for (unsigned n = 1; n <= 8; ++n) {
-      auto record = shaped(0.1f * float(n));
-      ASSERT_EQ(set_sequence(n, &record, sizeof record), noErr);
-    }
-    for (AudioUnitPropertyID id = kSequenceProperty_1; id <= kSequenceProperty_8; ++id)
-      ASSERT_EQ(AudioUnitAddPropertyListener(unit, id, &VixState::heard, this), noErr);
-  }
-  static void heard(void* self, AudioUnit, AudioUnitPropertyID id, AudioUnitScope, AudioUnitElement) {
-    static_cast<VixState*>(self)->announced.push_back(id);
-  }
-  void replace_all_sequences() {
-    for (unsigned n = 1; n <= 8; ++n) {
-      auto record = shaped(0.9f);
-      ASSERT_EQ(set_sequence(n, &record, sizeof record), noErr);
-    }
-    announced.clear();
-  }
-  std::vector<AudioUnitPropertyID> announced;
-};
+using VixState = SequenceStateUnit<VixUnit, shaped>;
 
 TEST_F(VixState, SavedSequencesAreBigEndianRecordsOf4420Bytes) {
   CFPropertyListRef state = save_state();
@@ -370,18 +263,6 @@ TEST_F(VixUnit, ResetBeforeTheFirstInitializeLeavesNothingBehind) {
   std::vector<std::vector<float>> out;
   for (unsigned slice = 0; slice < 20; ++slice) out = render_constant(0.1f, 2048);
   for (float x : out[0]) ASSERT_NEAR(x, 0.8f, 1e-5f);
-}
-
-CFPropertyListRef read_preset(const char* path) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (!file) return nullptr;
-  std::vector<uint8_t> bytes;
-  for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(uint8_t(c));
-  std::fclose(file);
-  CFDataRef data = CFDataCreate(nullptr, bytes.data(), CFIndex(bytes.size()));
-  CFPropertyListRef list = CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr);
-  CFRelease(data);
-  return list;
 }
 
 TEST_F(VixUnit, ShippedPresetRestoresCurvesAndSweeps) {

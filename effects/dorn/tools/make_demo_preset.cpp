@@ -1,34 +1,21 @@
-// Writes Dorn's shipped example preset: opens the Dorn component through the
-// Audio Unit API, sets slot parameters and Curve and Level sequences, and
-// saves the class-info state as an XML .aupreset.
+// Writes Dorn's shipped example preset: the demo preset writer applies
+// its slot parameters and Curve and Level sequences to the component and
+// saves its state.
 //
 //   dorn_make_demo_preset BUNDLE.component OUT.aupreset
-#include <AudioToolbox/AudioToolbox.h>
-#include <AudioUnit/KVAudioComponent.h>
-#include <CoreFoundation/CoreFoundation.h>
-
-#include <cstdio>
-#include <vector>
-
 #include "dorn_parameters.h"
 #include "dorn_slot_effects.h"
-#include "sequence_properties.h"
+#include "demo_preset_writer.h"
 #include "sequence_record.h"
-#include "sequence_shapes.h"
 
 namespace {
-
-struct Setting {
-  AudioUnitParameterID id;
-  float value;
-};
 
 // Field 0 .. 5 of slot N: Type, Frequency, Resonance, Drive, Stages, Formant.
 constexpr AudioUnitParameterID slot(unsigned n, unsigned field) {
   return kDornSlotParameterBase + kDornSlotParameterCount * (n - 1) + field;
 }
 
-const Setting kSettings[] = {
+const DemoSetting kSettings[] = {
     {kParam_OutputLevel, 0.7f},
     {kParam_WetDryMix, 0.85f},
     {kParam_Tempo, 110.0f},
@@ -55,12 +42,7 @@ const Setting kSettings[] = {
     {kDornSequenceMixLevelId + 3, 0.3f},
 };
 
-struct Curve {
-  unsigned slot;
-  std::vector<float> durations, levels;
-};
-
-const Curve kCurves[] = {
+const DemoCurve kCurves[] = {
     {1, {0.25f, 0.75f}, {0.0f, 1.0f, 0.0f}},
     {3, {1.0f, 1.0f}, {0.0f, 1.0f, 0.0f}},
     {4,
@@ -68,54 +50,8 @@ const Curve kCurves[] = {
      {0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f}},
 };
 
-int fail(const char* what, OSStatus status) {
-  std::fprintf(stderr, "dorn_make_demo_preset: %s failed (%d)\n", what, int(status));
-  return 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: dorn_make_demo_preset BUNDLE.component OUT.aupreset\n");
-    return 2;
-  }
-  AudioComponent component = nullptr;
-  if (OSStatus s = KVAudioComponentLoadBundle(argv[1], &component); s != noErr) return fail("loading the bundle", s);
-  AudioComponentInstance unit = nullptr;
-  if (OSStatus s = AudioComponentInstanceNew(component, &unit); s != noErr) return fail("opening Dorn", s);
-  // Initialized, as a host saves it: every sequence left alone holds the default.
-  if (OSStatus s = AudioUnitInitialize(unit); s != noErr) return fail("initializing Dorn", s);
-
-  for (const Setting& setting : kSettings)
-    if (OSStatus s = AudioUnitSetParameter(unit, setting.id, kAudioUnitScope_Global, 0, setting.value, 0); s != noErr)
-      return fail("setting a parameter", s);
-  for (const Curve& curve : kCurves) {
-    _KV_Dorn_Bezier_Sequence record;
-    init_sequence_header(record);
-    build_linear_sequence(record, curve.durations.data(), curve.levels.data(), curve.durations.size());
-    record.needs_update = 1;
-    if (OSStatus s = AudioUnitSetProperty(unit, kSequenceProperty_1 + curve.slot - 1, kAudioUnitScope_Global, 0,
-                                          &record, sizeof record);
-        s != noErr)
-      return fail("setting a sequence", s);
-  }
-
-  CFPropertyListRef state = nullptr;
-  UInt32 size = sizeof state;
-  if (OSStatus s = AudioUnitGetProperty(unit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &state, &size);
-      s != noErr)
-    return fail("saving the state", s);
-  CFDataRef xml = CFPropertyListCreateData(nullptr, state, kCFPropertyListXMLFormat_v1_0, 0, nullptr);
-  CFRelease(state);
-  AudioComponentInstanceDispose(unit);
-  if (xml == nullptr) return fail("writing the property list", -1);
-
-  std::FILE* out = std::fopen(argv[2], "wb");
-  const size_t length = size_t(CFDataGetLength(xml));
-  const bool written = out != nullptr && std::fwrite(CFDataGetBytePtr(xml), 1, length, out) == length;
-  if (out != nullptr && std::fclose(out) != 0) return fail("closing the preset file", -1);
-  CFRelease(xml);
-  if (!written) return fail("writing the preset file", -1);
-  return 0;
+  return write_demo_preset<_KV_Dorn_Bezier_Sequence>({"dorn_make_demo_preset", "Dorn", kSettings, kCurves}, argc, argv);
 }

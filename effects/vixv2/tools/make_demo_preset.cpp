@@ -1,33 +1,20 @@
-// Writes VixV2's shipped example preset: opens the VixV2 component through the
-// Audio Unit API, sets swept filter slots, Filter X and Bezier Curve and
-// Constant sequences, and saves the class-info state as an XML .aupreset.
+// Writes VixV2's shipped example preset: the demo preset writer applies
+// its swept filter slots, Filter X and Bezier Curve and Constant sequences
+// to the component and saves its state.
 //
 //   vixv2_make_demo_preset BUNDLE.component OUT.aupreset
-#include <AudioToolbox/AudioToolbox.h>
-#include <AudioUnit/KVAudioComponent.h>
-#include <CoreFoundation/CoreFoundation.h>
-
-#include <cstdio>
-#include <vector>
-
-#include "sequence_properties.h"
+#include "demo_preset_writer.h"
 #include "sequence_record.h"
-#include "sequence_shapes.h"
 #include "vix_parameters.h"
 #include "vix_slot_stage.h"
 
 namespace {
 
-struct Setting {
-  AudioUnitParameterID id;
-  float value;
-};
-
 constexpr AudioUnitParameterID slot(unsigned n, KV_Vix_Slot_Field field) {
   return kVixSlotParameterBase + kVixSlotParameterCount * (n - 1) + field;
 }
 
-const Setting kSettings[] = {
+const DemoSetting kSettings[] = {
     {kParam_OutputLevel, 0.6f},
     {kParam_WetDryMix, 0.8f},
     {kParam_Tempo, 118.0f},
@@ -67,12 +54,7 @@ const Setting kSettings[] = {
     {kVixSequenceMixLevelId + 3, 0.4f},
 };
 
-struct Curve {
-  unsigned slot;
-  std::vector<float> durations, levels;
-};
-
-const Curve kCurves[] = {
+const DemoCurve kCurves[] = {
     {1, {0.25f, 0.75f}, {0.0f, 1.0f, 0.0f}},
     {3,
      {0.02f, 0.23f, 0.02f, 0.23f, 0.02f, 0.23f, 0.02f, 0.23f},
@@ -80,54 +62,9 @@ const Curve kCurves[] = {
     {4, {2.0f, 2.0f}, {0.0f, 1.0f, 0.0f}},
 };
 
-int fail(const char* what, OSStatus status) {
-  std::fprintf(stderr, "vixv2_make_demo_preset: %s failed (%d)\n", what, int(status));
-  return 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: vixv2_make_demo_preset BUNDLE.component OUT.aupreset\n");
-    return 2;
-  }
-  AudioComponent component = nullptr;
-  if (OSStatus s = KVAudioComponentLoadBundle(argv[1], &component); s != noErr) return fail("loading the bundle", s);
-  AudioComponentInstance unit = nullptr;
-  if (OSStatus s = AudioComponentInstanceNew(component, &unit); s != noErr) return fail("opening VixV2", s);
-  // Initialized, as a host saves it: every sequence left alone holds the default.
-  if (OSStatus s = AudioUnitInitialize(unit); s != noErr) return fail("initializing VixV2", s);
-
-  for (const Setting& setting : kSettings)
-    if (OSStatus s = AudioUnitSetParameter(unit, setting.id, kAudioUnitScope_Global, 0, setting.value, 0); s != noErr)
-      return fail("setting a parameter", s);
-  for (const Curve& curve : kCurves) {
-    _KV_Vix_Bezier_Sequence record;
-    init_sequence_header(record);
-    build_linear_sequence(record, curve.durations.data(), curve.levels.data(), curve.durations.size());
-    record.needs_update = 1;
-    if (OSStatus s = AudioUnitSetProperty(unit, kSequenceProperty_1 + curve.slot - 1, kAudioUnitScope_Global, 0,
-                                          &record, sizeof record);
-        s != noErr)
-      return fail("setting a sequence", s);
-  }
-
-  CFPropertyListRef state = nullptr;
-  UInt32 size = sizeof state;
-  if (OSStatus s = AudioUnitGetProperty(unit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &state, &size);
-      s != noErr)
-    return fail("saving the state", s);
-  CFDataRef xml = CFPropertyListCreateData(nullptr, state, kCFPropertyListXMLFormat_v1_0, 0, nullptr);
-  CFRelease(state);
-  AudioComponentInstanceDispose(unit);
-  if (xml == nullptr) return fail("writing the property list", -1);
-
-  std::FILE* out = std::fopen(argv[2], "wb");
-  const size_t length = size_t(CFDataGetLength(xml));
-  const bool written = out != nullptr && std::fwrite(CFDataGetBytePtr(xml), 1, length, out) == length;
-  if (out != nullptr && std::fclose(out) != 0) return fail("closing the preset file", -1);
-  CFRelease(xml);
-  if (!written) return fail("writing the preset file", -1);
-  return 0;
+  return write_demo_preset<_KV_Vix_Bezier_Sequence>({"vixv2_make_demo_preset", "VixV2", kSettings, kCurves}, argc,
+                                                    argv);
 }

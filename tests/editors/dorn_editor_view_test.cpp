@@ -2,6 +2,7 @@
 // product's log line for a missing interface file, the z-order of each
 // envelope's controls, and what a drawn editor shows.
 #include "dorn_editor_fixture.h"
+#include "editor_drawing.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -83,33 +84,13 @@ TEST_F(View, NoEnvelopeCoversItsOwnPopUpOrSliders) {
   }
 }
 
-std::shared_ptr<NSBitmapImageRep> draw(NSView& view) {
-  auto pixels = view.bitmapImageRepForCachingDisplayInRect(view.bounds());
-  view.cacheDisplayInRect(view.bounds(), *pixels);
-  return pixels;
-}
-
 TEST_F(View, TheBackgroundImageFillsTheView) {
   open_editor();
   auto pixels = draw(*view);
-  auto image = NSImage::imageWithContentsOfFile(KV_DORN_EDITOR_BUNDLE "/Contents/Resources/Grey-ui-brushed.png");
-  ASSERT_TRUE(image);
-  auto background = image->bitmap();
-  ASSERT_EQ(background->pixelsWide(), pixels->pixelsWide());
-  ASSERT_EQ(background->pixelsHigh(), pixels->pixelsHigh());
   // The corners and the gap between the two columns of sequences hold no control.
-  for (NSPoint at : {NSMakePoint(2, 2), NSMakePoint(1101, 2), NSMakePoint(2, 877), NSMakePoint(1101, 877),
-                     NSMakePoint(548, 400), NSMakePoint(600, 128)})
-    EXPECT_EQ(pixels->pixelAtPoint(int(at.x), int(at.y)), background->pixelAtPoint(int(at.x), int(at.y)))
-        << at.x << "," << at.y;
-}
-
-// Whether any pixel within 2 px of a point differs between two drawings.
-bool differs_near(const NSBitmapImageRep& a, const NSBitmapImageRep& b, NSPoint at) {
-  for (int dx = -2; dx <= 2; ++dx)
-    for (int dy = -2; dy <= 2; ++dy)
-      if (a.pixelAtPoint(int(at.x) + dx, int(at.y) + dy) != b.pixelAtPoint(int(at.x) + dx, int(at.y) + dy)) return true;
-  return false;
+  ASSERT_NO_FATAL_FAILURE(expect_background_at(*pixels, KV_DORN_EDITOR_BUNDLE "/Contents/Resources/Grey-ui-brushed.png",
+                                               {NSMakePoint(2, 2), NSMakePoint(1101, 2), NSMakePoint(2, 877),
+                                                NSMakePoint(1101, 877), NSMakePoint(548, 400), NSMakePoint(600, 128)}));
 }
 
 TEST_F(View, ADrawnEditorShowsThePresetsCurveWhereItRuns) {
@@ -118,17 +99,10 @@ TEST_F(View, ADrawnEditorShowsThePresetsCurveWhereItRuns) {
   view.reset();
   window.reset();
 
-  // Envelope 1: up from level 0 at beat 0 to 1 at beat 1 and back down by beat 2.
-  _KV_Dorn_Bezier_Sequence r = sequence(1);
-  r.segment_G[0] = 1.0f;
-  r.segment_G[1] = -1.0f;
-  r.segment_H[1] = 1.0f;
-  ASSERT_EQ(set_sequence(1, r), noErr);
+  ASSERT_EQ(set_triangle_on_sequence_one(), noErr);
   open_editor();
   auto drawn = draw(*view);
-  for (double beat : {0.5, 1.5})
-    EXPECT_TRUE(differs_near(*plain, *drawn, on_envelope(1, beat, 0.5))) << "the curve at beat " << beat;
-  EXPECT_FALSE(differs_near(*plain, *drawn, on_envelope(5, 0.5, 0.5)));  // envelope 5 is as it was
+  expect_triangle_drawn(*plain, *drawn);
 }
 
 }  // namespace

@@ -37,10 +37,10 @@ void resend(DornEditor& e, int n) { e.click(e.on_envelope(n, 7.5, 1.3), 2); }
 
 TEST_F(Sequences, OpeningWritesNothingAndLeavesEveryCounterAtZero) {
   std::vector<float> before;
-  for (AudioUnitParameterID id = 0; id <= kLastParameter; ++id) before.push_back(parameter(id));
+  for (AudioUnitParameterID id = 0; id <= under_test.last_parameter; ++id) before.push_back(parameter(id));
   open_editor();
   EXPECT_TRUE(writes.empty());
-  for (AudioUnitParameterID id = 0; id <= kLastParameter; ++id) EXPECT_EQ(parameter(id), before[id]) << id;
+  for (AudioUnitParameterID id = 0; id <= under_test.last_parameter; ++id) EXPECT_EQ(parameter(id), before[id]) << id;
   for (int n = 1; n <= 8; ++n) {
     add_segment(n);
     EXPECT_EQ(sequence(n).needs_update, 1) << n;  // the first edit sends counter 0 + 1

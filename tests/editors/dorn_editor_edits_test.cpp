@@ -1,19 +1,11 @@
 // Edits in Dorn's editor and the writes they make, and host changes and what
 // the editor shows of them, on the real effect.
 #include "dorn_editor_fixture.h"
+#include "editor_edit_cases.h"
 
 #include <cmath>
-#include <functional>
 
 namespace {
-
-struct EditCase {
-  const char* name;
-  std::function<void(DornEditor&)> prepare;  // before recording
-  std::function<void(DornEditor&)> edit;
-  std::vector<Write> writes;
-  std::function<void(DornEditor&)> check = {};
-};
 
 // The effect's defaults for a slot: None/Tremolo, 800 Hz, resonance 0.5,
 // drive 0.333, one stage, vowel "EE".
@@ -21,9 +13,9 @@ std::vector<Write> slot_writes(AudioUnitParameterID b, float resonance) {
   return {{b, 0}, {b + 1, 800}, {b + 2, resonance}, {b + 3, 0.333f}, {b + 4, 0}, {b + 5, 0}};
 }
 
-struct Edits : DornEditor, ::testing::WithParamInterface<EditCase> {};
+struct Edits : EditCases<DornEditor> {};
 
-const EditCase kEdits[] = {
+const EditCase<DornEditor> kEdits[] = {
     {"ResonanceDragWithSlotThreeShownSendsItsSixParametersInIdOrder", [](DornEditor& e) { e.select_slot(3); },
      [](DornEditor& e) { e.drag_text_slider("_effect_resonance_tsv", 10, -4); },
      slot_writes(17, 1.0f)},  // 0.5 + 14 x 0.05, held at the field's maximum
@@ -107,17 +99,7 @@ const EditCase kEdits[] = {
      [](DornEditor& e) { EXPECT_EQ(e.hidden_button("hidden_menu_8")->titleOfSelectedItem(), "8 Off"); }},
 };
 
-TEST_P(Edits, WritesWhatTheEditMeans) {
-  const EditCase& c = GetParam();
-  open_editor();
-  if (c.prepare) c.prepare(*this);
-  writes.clear();
-  c.edit(*this);
-  if (!c.check || !c.writes.empty()) {
-    EXPECT_EQ(writes, c.writes);
-  }
-  if (c.check) c.check(*this);
-}
+TEST_P(Edits, WritesWhatTheEditMeans) { run_case(); }
 
 INSTANTIATE_TEST_SUITE_P(DornEditor, Edits, ::testing::ValuesIn(kEdits),
                          [](const auto& info) { return std::string(info.param.name); });

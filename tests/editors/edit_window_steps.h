@@ -1,0 +1,88 @@
+#pragma once
+// What the kvhost edit window tests share: a folder of the test's own,
+// kvhost edit started on the test's X server, the edit the user makes in the
+// window with X11 input (a point of envelope 1 dragged, a panel pop-up
+// stepped, the window closed), and the dragged point read back from the
+// saved preset.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "hosted_effect.h"
+#include "preset_file.h"
+#include "sequence_properties.h"
+#include "sequence_record.h"
+#include "xvfb_session.h"
+
+namespace edit_window_steps {
+
+namespace fs = std::filesystem;
+
+struct Folder {
+  fs::path path = fs::temp_directory_path() / ("kv-edit-" + std::to_string(getpid()));
+  Folder() { fs::create_directories(path); }
+  ~Folder() { fs::remove_all(path); }
+  std::string preset() const { return (path / "edited.aupreset").string(); }
+};
+
+// Runs kvhost with the words given on the display. cairo keeps a block of its
+// X11 shared-memory pool past the display's close (a large window draws
+// through it); the leak checker of a sanitizer build is told so.
+inline pid_t start_edit(const std::string& display, const Folder& folder, const std::vector<std::string>& words) {
+  const fs::path suppressions = folder.path / "lsan.supp";
+  std::ofstream(suppressions) << "leak:libcairo.so\n";
+  setenv("LSAN_OPTIONS", ("suppressions=" + suppressions.string()).c_str(), 1);
+  pid_t editor = xvfb_session::spawn(words, display);
+  unsetenv("LSAN_OPTIONS");
+  return editor;
+}
+
+constexpr double kDraggedLevel = 0.8;
+
+// In the editor's window: drags envelope 1's point at beat 1 from level 0 up
+// to kDraggedLevel, clicks the right arrow of the panel pop-up (at y 32, 22
+// high) whose right edge is at `popup_right`, and closes the window. The
+// editor shows the effect's default curve: points at beats 0, 1 and 2,
+// level 0, on a graph of 8 beats across 486 px and levels -0.25 .. 1.5 over
+// 110 px, at (21, 661) in the view.
+inline void drag_point_step_popup_and_close(const std::string& display, int popup_right) {
+  using namespace xvfb_session;
+  Display* d = XOpenDisplay(display.c_str());
+  ASSERT_TRUE(d) << display;
+  Window window = drawn_editor(d);
+  ASSERT_NE(window, 0u);
+  const int point_x = 21 + 486 / 8, point_y = from_top(661 + 0.25 / 1.75 * 110);
+  const int target_y = from_top(661 + (kDraggedLevel + 0.25) / 1.75 * 110);
+  pointer(d, window, ButtonPress, point_x, point_y);
+  for (int y = point_y - 10; y > target_y; y -= 10) pointer(d, window, MotionNotify, point_x, y);
+  pointer(d, window, MotionNotify, point_x, target_y);
+  pointer(d, window, ButtonRelease, point_x, target_y);
+  pointer(d, window, ButtonPress, popup_right - 3, from_top(43));
+  pointer(d, window, ButtonRelease, popup_right - 3, from_top(43));
+  close_window(d, window);
+  XCloseDisplay(d);
+}
+
+// The saved preset, restored into an effect of the test's own.
+inline void restore_saved(kvhost::HostedEffect& effect, const std::string& preset) {
+  effect.configure(44100, 2, 512);
+  effect.initialize();
+  effect.restore_state(kvhost::read_preset(preset).get(), preset);
+}
+
+// Sequence 1's record holds the dragged point: two segments, the first
+// ending at beat 1 on the dragged level.
+template <class Record>
+void expect_dragged_point(kvhost::HostedEffect& effect) {
+  Record record{};
+  UInt32 size = sizeof record;
+  ASSERT_EQ(AudioUnitGetProperty(effect.unit(), kSequenceProperty_1, kAudioUnitScope_Global, 0, &record, &size), noErr);
+  EXPECT_EQ(record.number_of_segments, 2u);
+  EXPECT_NEAR(record.segment_D[1], 1.0f, 0.01);
+  EXPECT_NEAR(record.segment_H[1], kDraggedLevel, 0.02);
+}
+
+}  // namespace edit_window_steps
