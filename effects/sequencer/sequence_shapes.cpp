@@ -1,6 +1,7 @@
 #include "sequence_shapes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 
 #include "sequence_record.h"
@@ -29,6 +30,32 @@ void build_linear_sequence(Record& record, const float* durations, const float* 
   if constexpr (std::is_same_v<Record, _KV_Dorn_Bezier_Sequence>) derive_level_cubic(record);
 }
 
+template <class Record>
+void build_hundred_segment_curve(Record& record, unsigned shift) {
+  init_sequence_header(record);
+  init_sequence_record(record);
+  record.number_of_segments = kMaxSegments;
+  const float length = 0.0625f;
+  for (unsigned i = 0; i < kMaxSegments; ++i) {
+    const float y0 = 0.5f + 0.5f * std::sin(0.37f * float(i + shift));
+    const float y3 = 0.5f + 0.5f * std::sin(0.37f * float(i + shift + 1));
+    const float y1 = y0 + 0.2f, y2 = y3 - 0.2f;
+    record.segment_duration[i] = length;
+    record.segment_C[i] = length;
+    record.one_over_C[i] = 1.0f / length;
+    record.segment_D[i] = length * float(i);
+    record.running_sum_duration[i] = length * float(i + 1);
+    record.segment_E[i] = y3 - 3.0f * y2 + 3.0f * y1 - y0;
+    record.segment_F[i] = 3.0f * (y2 - 2.0f * y1 + y0);
+    record.segment_G[i] = 3.0f * (y1 - y0);
+    record.segment_H[i] = y0;
+  }
+  record.sequence_duration = length * kMaxSegments;
+  if constexpr (std::is_same_v<Record, _KV_Dorn_Bezier_Sequence>) derive_level_cubic(record);
+}
+
+template void build_hundred_segment_curve<_KV_Dorn_Bezier_Sequence>(_KV_Dorn_Bezier_Sequence&, unsigned);
+template void build_hundred_segment_curve<_KV_Vix_Bezier_Sequence>(_KV_Vix_Bezier_Sequence&, unsigned);
 template void build_linear_sequence<_KV_Dorn_Bezier_Sequence>(_KV_Dorn_Bezier_Sequence&, const float*, const float*,
                                                               size_t);
 template void build_linear_sequence<_KV_Vix_Bezier_Sequence>(_KV_Vix_Bezier_Sequence&, const float*, const float*,
