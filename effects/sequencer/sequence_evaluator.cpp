@@ -1,6 +1,11 @@
+// Lanes of eight floats pass only between functions inlined into one another,
+// never across a call, so the ABI of the baseline build does not apply to them.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "sequence_evaluator.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "sequence_record.h"
 
@@ -17,6 +22,15 @@ float bounded_level(float level) {
   return level < -kLevelBound ? -kLevelBound : 0.0f;  // neither above nor below: NaN
 }
 
+// Eight levels at once: the same bound lane by lane.
+using Lanes = float __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline Lanes bounded_level(Lanes level) {
+  Lanes held = level > kLevelBound ? Lanes{} + kLevelBound : level;
+  held = level < -kLevelBound ? Lanes{} - kLevelBound : held;
+  return level == level ? held : Lanes{};  // NaN: 0
+}
+
 template <class Record>
 unsigned segment_at(const Record& record, double phase, unsigned n) {
   for (unsigned i = 1; i < n; ++i)
@@ -26,8 +40,42 @@ unsigned segment_at(const Record& record, double phase, unsigned n) {
   return 0;
 }
 
+// Samples up to `end` lie in one segment.
+struct Run {
+  uint32_t end;
+  unsigned segment;
+};
+
+// Turns the phases x[begin ... end - 1], as floats, into segment s's levels in
+// place: t = (x - D) / C through one_over_C, then the level cubic in t.
+template <class Record, class V>
+[[gnu::always_inline]] inline V level_at(const Record& r, unsigned s, V x) {
+  const V t = (x - r.segment_D[s]) * r.one_over_C[s];
+  return bounded_level(((r.segment_E[s] * t + r.segment_F[s]) * t + r.segment_G[s]) * t + r.segment_H[s]);
+}
+
+template <class Record>
+void shade_runs(const Record& r, float* x, uint32_t begin, const Run* runs, unsigned count) {
+  for (unsigned k = 0; k < count; ++k) {
+    const unsigned s = runs[k].segment;
+    uint32_t j = begin;
+    for (; j + 8 <= runs[k].end; j += 8) {
+      Lanes v;
+      std::memcpy(&v, x + j, sizeof v);
+      v = level_at(r, s, v);
+      std::memcpy(x + j, &v, sizeof v);
+    }
+    for (; j < runs[k].end; ++j) x[j] = level_at(r, s, x[j]);
+    begin = runs[k].end;
+  }
+}
+
 }  // namespace
 
+// Two passes: the phase walk in double notes each sample's phase as a float
+// and where each segment's run of samples ends; then each run's cubic goes
+// over its samples eight at a time. Every sample gets the operations of a
+// walk that evaluates as it goes, in the same order.
 template <class Record>
 void evaluate_sequence(const Record& record, double beat_position, float beats_per_sample, float* envelope,
                        uint32_t frames) {
@@ -37,19 +85,29 @@ void evaluate_sequence(const Record& record, double beat_position, float beats_p
   const unsigned n = segments_in_use(record);
   unsigned s = segment_at(record, phase, n);
   const double step = beats_per_sample;
+  constexpr unsigned kRuns = 64;  // runs noted before they are shaded
+  Run runs[kRuns];
+  unsigned count = 0;
+  uint32_t shaded = 0;
   for (uint32_t j = 0; j < frames; ++j) {
-    const float t = (static_cast<float>(phase) - record.segment_D[s]) * record.one_over_C[s];
-    envelope[j] = bounded_level(((record.segment_E[s] * t + record.segment_F[s]) * t + record.segment_G[s]) * t +
-                                record.segment_H[s]);
+    envelope[j] = static_cast<float>(phase);
     phase += step;
     // Written as a negated test so that a comparison with NaN also moves on.
     if (!(static_cast<double>(record.running_sum_duration[s]) >= phase)) {
+      runs[count++] = {j + 1, s};
       if (++s >= n) {
         phase -= duration;
         s = 0;
       }
+      if (count == kRuns) {
+        shade_runs(record, envelope, shaded, runs, count);
+        shaded = j + 1;
+        count = 0;
+      }
     }
   }
+  runs[count++] = {frames, s};
+  shade_runs(record, envelope, shaded, runs, count);
 }
 
 template void evaluate_sequence<_KV_Dorn_Bezier_Sequence>(const _KV_Dorn_Bezier_Sequence&, double, float, float*,
