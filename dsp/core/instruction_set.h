@@ -1,8 +1,9 @@
 #pragma once
-// The vector instructions a ladder's block loop uses: the baseline of the build
-// (SSE2 on x86-64) or, where the processor has them, AVX2's wider registers.
-// Both give the same output to the bit: they run the same operations in the
-// same order, AVX2 with twice the lanes per instruction.
+// The vector instructions a block loop uses (the ladders, VixV2's filter
+// bank): the baseline of the build (SSE2 on x86-64) or, where the processor
+// has them, AVX2's wider registers. Both give the same output to the bit: they
+// run the same operations in the same order, AVX2 with twice the lanes per
+// instruction.
 
 #if defined(__x86_64__) || defined(__i386__)
 #define KV_HAS_AVX2_PATH 1

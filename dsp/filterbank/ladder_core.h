@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "instruction_set.h"
+#include "core/instruction_set.h"
 #include "ladder_oversampler.h"
 #include "ladder_scalar_scheduler.h"
 #include "ladder_vector_scheduler.h"

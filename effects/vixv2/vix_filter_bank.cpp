@@ -1,91 +1,58 @@
+// Lanes of eight floats and doubles pass only between functions inlined into
+// one another, never across a call, so the ABI of the baseline build does not
+// apply to them.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "vix_filter_bank.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <numbers>
 
+#include "vix_filter_lanes.h"
+
 namespace {
 
+using namespace kv_vix_lanes;
+
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-// Bounds every stored filter value: with little damping a swept coefficient
-// pumps energy into the filter faster than the damping takes it out. Far
-// above any useful level (+48 dB over full scale) and low enough that eight
-// slots of two stages stay below 1e4 for input within full scale.
-constexpr float kStateBound = 256.0f;
 
-// One compare on the magnitude: a shorter step on the filter's loop than a
-// clamp from both sides.
-inline float bounded(float x) { return std::fabs(x) > kStateBound ? std::copysign(kStateBound, x) : x; }
+// Mono: every slot on the one input and the mono state.
+struct Mono_Layout {
+  static constexpr unsigned channels = 1;
+  Floats input(unsigned, uint32_t j) const { return Floats{} + in[j]; }
+  KV_Vix_Channel_State* state_of(KV_Vix_Channel_State* state, unsigned, unsigned) const { return &state[0]; }
+  float* const* slots(unsigned) const { return out; }
 
-// One Chamberlain stage on input u: the new low, then high from the new low
-// and the old band, then the new band. Gives the value the slot's type taps.
-inline float state_variable_step(float& low, float& band, float u, float f, float q, const KV_Vix_Tap_Masks& tap,
-                                 unsigned i) {
-  low = f * band + low;
-  const float high = u - low - q * band;
-  band = f * high + band;
-  low = bounded(low);
-  band = bounded(band);
-  const uint32_t bits = (std::bit_cast<uint32_t>(low) & tap.low[i]) | (std::bit_cast<uint32_t>(band) & tap.band[i]) |
-                        (std::bit_cast<uint32_t>(high) & tap.high[i]);
-  return std::bit_cast<float>(bits);
-}
+  const float* in;
+  float* const* out;
+};
 
-// Slot i of one channel on input u: stage 1, and with two stages stage 2 of
-// the same type and coefficient on stage 1's output. The state, the
-// coefficients and the swept coefficients never overlap: saying so lets the
-// compiler run the slots side by side.
-template <bool kTwoStages>
-inline void run_slot(KV_Vix_Channel_State& __restrict s, const KV_Vix_Slot_Coefficients& __restrict c,
-                     const float* __restrict f, unsigned i, float u) {
-  const float stage1 = state_variable_step(s.low1[i], s.band1[i], u, f[i], c.damping_1[i], c.tap, i);
-  if constexpr (kTwoStages)
-    s.out[i] = state_variable_step(s.low2[i], s.band2[i], stage1, f[i], c.damping_2[i], c.tap, i);
-  else
-    s.out[i] = stage1;
-}
+// Stereo: channel c of every slot on input c and state c.
+struct Stereo_Layout {
+  static constexpr unsigned channels = 2;
+  Floats input(unsigned c, uint32_t j) const { return Floats{} + in[c][j]; }
+  KV_Vix_Channel_State* state_of(KV_Vix_Channel_State* state, unsigned c, unsigned) const { return &state[c]; }
+  float* const* slots(unsigned c) const { return out[c]; }
 
-// Every slot of one channel on input u.
-inline void run_channel(KV_Vix_Channel_State& __restrict s, const KV_Vix_Slot_Coefficients& __restrict c,
-                        const float* __restrict f, float u) {
-  if (c.two_stages) {
-    for (unsigned i = 0; i < kSequenceCount; ++i) run_slot<true>(s, c, f, i, u);
-  } else {
-    for (unsigned i = 0; i < kSequenceCount; ++i) run_slot<false>(s, c, f, i, u);
+  const float* in[2];
+  float* const* out[2];
+};
+
+// Split stereo: one vector holds odd slots (even index) on the left input and
+// state and even slots on the right, each slot written to its side's buffer.
+struct Split_Layout {
+  static constexpr unsigned channels = 1;
+  Floats input(unsigned, uint32_t j) const {
+    const float l = in[0][j], r = in[1][j];
+    return Floats{l, r, l, r, l, r, l, r};
   }
-}
+  KV_Vix_Channel_State* state_of(KV_Vix_Channel_State* state, unsigned, unsigned i) const { return &state[i % 2]; }
+  float* const* slots(unsigned) const { return out; }
 
-// Every slot of both channels, the two channels of a slot interleaved so that
-// their independent steps overlap.
-inline void run_channels(KV_Vix_Channel_State& __restrict left, KV_Vix_Channel_State& __restrict right,
-                         const KV_Vix_Slot_Coefficients& __restrict c, const float* __restrict f, float l, float r) {
-  if (c.two_stages) {
-    for (unsigned i = 0; i < kSequenceCount; ++i) {
-      run_slot<true>(left, c, f, i, l);
-      run_slot<true>(right, c, f, i, r);
-    }
-  } else {
-    for (unsigned i = 0; i < kSequenceCount; ++i) {
-      run_slot<false>(left, c, f, i, l);
-      run_slot<false>(right, c, f, i, r);
-    }
-  }
-}
-
-// Odd slots (even index) on the left, even slots on the right.
-inline void run_split(KV_Vix_Channel_State& left, KV_Vix_Channel_State& right, const KV_Vix_Slot_Coefficients& c,
-                      const float* f, float l, float r) {
-  for (unsigned i = 0; i < kSequenceCount; i += 2) {
-    if (c.two_stages) {
-      run_slot<true>(left, c, f, i, l);
-      run_slot<true>(right, c, f, i + 1, r);
-    } else {
-      run_slot<false>(left, c, f, i, l);
-      run_slot<false>(right, c, f, i + 1, r);
-    }
-  }
-}
+  const float* in[2];
+  float* out[kSequenceCount];
+};
 
 }  // namespace
 
@@ -107,47 +74,79 @@ void KV_Vix_Lfos::restart(unsigned slot, double hz, double phase, double sample_
   lfo_y2[slot] = std::sin(kTwoPi * phase - 2.0 * w);
 }
 
-inline void KV_Vix_Filter_Bank::sweep() {
-  lfos.step();
-  for (unsigned i = 0; i < kSequenceCount; ++i)
-    swept_coefficient[i] =
-        static_cast<float>(lfos.lfo_value[i]) * coefficients.sweep_amplitude[i] + coefficients.centre[i];
+void KV_Vix_Filter_Bank::use_instruction_set(KV_Instruction_Set set) {
+  instruction_set = kv_available_instruction_set(set);
 }
 
 void KV_Vix_Filter_Bank::render_mono(const float* in, float* const* out, uint32_t frames) {
-  for (uint32_t j = 0; j < frames; ++j) {
-    sweep();
-    run_channel(state[0], coefficients, swept_coefficient, in[j]);
-    for (unsigned i = 0; i < kSequenceCount; ++i) out[i][j] = state[0].out[i];
-  }
+  render(Mono_Layout{in, out}, frames);
 }
 
 void KV_Vix_Filter_Bank::render_stereo(const float* in_left, const float* in_right, float* const* out_left,
                                        float* const* out_right, uint32_t frames) {
-  for (uint32_t j = 0; j < frames; ++j) {
-    sweep();
-    run_channels(state[0], state[1], coefficients, swept_coefficient, in_left[j], in_right[j]);
-    for (unsigned i = 0; i < kSequenceCount; ++i) {
-      out_left[i][j] = state[0].out[i];
-      out_right[i][j] = state[1].out[i];
-    }
-  }
+  render(Stereo_Layout{{in_left, in_right}, {out_left, out_right}}, frames);
 }
 
 void KV_Vix_Filter_Bank::render_split(const float* in_left, const float* in_right, float* const* out_left,
                                       float* const* out_right, uint32_t frames) {
+  Split_Layout split{{in_left, in_right}, {}};
   for (unsigned i = 0; i < kSequenceCount; i += 2) {
+    split.out[i] = out_left[i];
+    split.out[i + 1] = out_right[i + 1];
     std::fill_n(out_right[i], frames, 0.0f);
     std::fill_n(out_left[i + 1], frames, 0.0f);
   }
+  render(split, frames);
+}
+
+template <class Layout>
+void KV_Vix_Filter_Bank::render(const Layout& layout, uint32_t frames) {
+  const bool two = coefficients.two_stages;
+#if KV_HAS_AVX2_PATH
+  if (instruction_set == KV_Instruction_Set::avx2)
+    return two ? render_avx2<Layout, true>(layout, frames) : render_avx2<Layout, false>(layout, frames);
+#endif
+  two ? render_baseline<Layout, true>(layout, frames) : render_baseline<Layout, false>(layout, frames);
+}
+
+#if KV_HAS_AVX2_PATH
+template <class Layout, bool two_stages>
+[[gnu::target("avx2"), gnu::flatten]] void KV_Vix_Filter_Bank::render_avx2(const Layout& layout, uint32_t frames) {
+  run_block<Avx2, Layout, two_stages>(layout, frames);
+}
+#endif
+
+template <class Layout, bool two_stages>
+[[gnu::flatten]] void KV_Vix_Filter_Bank::render_baseline(const Layout& layout, uint32_t frames) {
+  run_block<Baseline, Layout, two_stages>(layout, frames);
+}
+
+// Per frame one LFO step, then every slot of every channel; the state and
+// coefficients are worked on in local vectors, which the buffers cannot alias.
+template <class Isa, class Layout, bool two_stages>
+[[gnu::always_inline]] inline void KV_Vix_Filter_Bank::run_block(const Layout& layout, uint32_t frames) {
+  constexpr unsigned C = Layout::channels;
+  KV_Vix_Channel_State* states[C][kSequenceCount];
+  Channel channels[C];
+  Output_Tile tiles[C];
+  for (unsigned c = 0; c < C; ++c) {
+    for (unsigned i = 0; i < kSequenceCount; ++i) states[c][i] = layout.state_of(state, c, i);
+    channels[c] = load_channel(states[c]);
+    tiles[c].to = layout.slots(c);
+  }
+  Bank bank = load_bank(coefficients, lfos, swept_coefficient);
   for (uint32_t j = 0; j < frames; ++j) {
-    sweep();
-    run_split(state[0], state[1], coefficients, swept_coefficient, in_left[j], in_right[j]);
-    for (unsigned i = 0; i < kSequenceCount; i += 2) {
-      out_left[i][j] = state[0].out[i];
-      out_right[i + 1][j] = state[1].out[i + 1];
+    sweep(bank);
+    for (unsigned c = 0; c < C; ++c) {
+      run<Isa, two_stages>(channels[c], layout.input(c, j), bank);
+      tiles[c].put(j, channels[c].out);
     }
   }
+  for (unsigned c = 0; c < C; ++c) {
+    tiles[c].finish(frames / 8 * 8, frames);
+    store_channel(channels[c], states[c]);
+  }
+  store_bank(bank, lfos, swept_coefficient);
 }
 
 void KV_Vix_Filter_Bank::clear_filters() {

@@ -2,11 +2,12 @@
 // VixV2's eight slots sample by sample: per slot a sine LFO sweeps the
 // coefficient of a Chamberlain state-variable filter of one or two stages.
 // The control update (KV_Vix_Slot_Stage) writes the coefficients and restarts
-// the LFOs; the kernels here only step them. Slot arrays of eight let the
-// compiler run all slots of one stage side by side.
+// the LFOs; the kernels here only step them, all eight slots side by side in
+// vector lanes (vix_filter_lanes.h).
 
 #include <cstdint>
 
+#include "core/instruction_set.h"
 #include "sequence_store.h"
 
 // Filter Type N values; the parameter's range holds no other.
@@ -36,14 +37,6 @@ struct KV_Vix_Slot_Coefficients {
 struct KV_Vix_Lfos {
   // The next value is sin(2 pi phase); the ones after step by w = 2 pi hz period.
   void restart(unsigned slot, double hz, double phase, double sample_period);
-  void step() {
-    for (unsigned i = 0; i < kSequenceCount; ++i) {
-      const double y = lfo_two_cos[i] * lfo_y1[i] - lfo_y2[i];
-      lfo_value[i] = y;
-      lfo_y2[i] = lfo_y1[i];
-      lfo_y1[i] = y;
-    }
-  }
 
   double lfo_y2[kSequenceCount] = {};
   double lfo_y1[kSequenceCount] = {};
@@ -75,14 +68,31 @@ class KV_Vix_Filter_Bank {
   // coefficients; the LFO recurrences run on.
   void clear_filters();
 
+  // Runs the blocks with set where the processor has it, else with the
+  // baseline; a bank starts on the best one available. Both give the same bits.
+  void use_instruction_set(KV_Instruction_Set set);
+  KV_Instruction_Set get_instruction_set() const { return instruction_set; }
+
   KV_Vix_Slot_Coefficients coefficients;
   KV_Vix_Lfos lfos;
 
   const KV_Vix_Channel_State& channel(unsigned c) const { return state[c]; }
+  const float* swept_coefficients() const { return swept_coefficient; }
 
  private:
-  void sweep();
+  // The block loop for one channel layout (defined in vix_filter_bank.cpp).
+  template <class Layout>
+  void render(const Layout& layout, uint32_t frames);
+#if KV_HAS_AVX2_PATH
+  template <class Layout, bool two_stages>
+  void render_avx2(const Layout& layout, uint32_t frames);
+#endif
+  template <class Layout, bool two_stages>
+  void render_baseline(const Layout& layout, uint32_t frames);
+  template <class Isa, class Layout, bool two_stages>
+  void run_block(const Layout& layout, uint32_t frames);
 
   KV_Vix_Channel_State state[2];  // mono or left, right
   float swept_coefficient[kSequenceCount] = {};
+  KV_Instruction_Set instruction_set = kv_best_instruction_set();
 };

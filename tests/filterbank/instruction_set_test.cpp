@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../dsp_core/signal_helpers.h"
-#include "filterbank/instruction_set.h"
+#include "core/instruction_set.h"
 #include "ladder_cases.h"
 
 namespace {
