@@ -1,11 +1,11 @@
-// Lanes of eight floats pass only between functions inlined into one another,
-// never across a call, so the ABI of the baseline build does not apply to them.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 #include "sequence_evaluator.h"
 
 #include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "sequence_record.h"
 
@@ -22,13 +22,20 @@ float bounded_level(float level) {
   return level < -kLevelBound ? -kLevelBound : 0.0f;  // neither above nor below: NaN
 }
 
-// Eight levels at once: the same bound lane by lane.
-using Lanes = float __attribute__((vector_size(32)));
+// Four levels at once, one SSE register on x86-64: the same bound lane by lane.
+using Lanes = float __attribute__((vector_size(16)));
 
 [[gnu::always_inline]] inline Lanes bounded_level(Lanes level) {
+#if defined(__SSE2__)
+  // min then max keep a NaN (their second operand wins), which the ordered test takes to 0.
+  const __m128 x = (__m128)level;
+  const __m128 held = _mm_max_ps(_mm_set1_ps(-kLevelBound), _mm_min_ps(_mm_set1_ps(kLevelBound), x));
+  return (Lanes)_mm_and_ps(held, _mm_cmpord_ps(x, x));
+#else
   Lanes held = level > kLevelBound ? Lanes{} + kLevelBound : level;
   held = level < -kLevelBound ? Lanes{} - kLevelBound : held;
   return level == level ? held : Lanes{};  // NaN: 0
+#endif
 }
 
 template <class Record>
@@ -59,7 +66,7 @@ void shade_runs(const Record& r, float* x, uint32_t begin, const Run* runs, unsi
   for (unsigned k = 0; k < count; ++k) {
     const unsigned s = runs[k].segment;
     uint32_t j = begin;
-    for (; j + 8 <= runs[k].end; j += 8) {
+    for (; j + 4 <= runs[k].end; j += 4) {
       Lanes v;
       std::memcpy(&v, x + j, sizeof v);
       v = level_at(r, s, v);
@@ -74,7 +81,7 @@ void shade_runs(const Record& r, float* x, uint32_t begin, const Run* runs, unsi
 
 // Two passes: the phase walk in double notes each sample's phase as a float
 // and where each segment's run of samples ends; then each run's cubic goes
-// over its samples eight at a time. Every sample gets the operations of a
+// over its samples four at a time. Every sample gets the operations of a
 // walk that evaluates as it goes, in the same order.
 template <class Record>
 void evaluate_sequence(const Record& record, double beat_position, float beats_per_sample, float* envelope,
@@ -89,16 +96,18 @@ void evaluate_sequence(const Record& record, double beat_position, float beats_p
   Run runs[kRuns];
   unsigned count = 0;
   uint32_t shaded = 0;
+  double end = record.running_sum_duration[s];
   for (uint32_t j = 0; j < frames; ++j) {
     envelope[j] = static_cast<float>(phase);
     phase += step;
     // Written as a negated test so that a comparison with NaN also moves on.
-    if (!(static_cast<double>(record.running_sum_duration[s]) >= phase)) {
+    if (!(end >= phase)) {
       runs[count++] = {j + 1, s};
       if (++s >= n) {
         phase -= duration;
         s = 0;
       }
+      end = record.running_sum_duration[s];
       if (count == kRuns) {
         shade_runs(record, envelope, shaded, runs, count);
         shaded = j + 1;
