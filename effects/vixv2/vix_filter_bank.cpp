@@ -125,6 +125,7 @@ template <class Layout, bool two_stages>
 // coefficients are worked on in local vectors, which the buffers cannot alias.
 template <class Isa, class Layout, bool two_stages>
 [[gnu::always_inline]] inline void KV_Vix_Filter_Bank::run_block(const Layout& layout, uint32_t frames) {
+  if (frames == 0) return;  // the LFO value below is that of the block's last step
   constexpr unsigned C = Layout::channels;
   KV_Vix_Channel_State* states[C][kSequenceCount];
   Channel channels[C];
@@ -137,6 +138,7 @@ template <class Isa, class Layout, bool two_stages>
   Bank bank = load_bank(coefficients, lfos, swept_coefficient);
   for (uint32_t j = 0; j < frames; ++j) {
     sweep(bank);
+#pragma GCC unroll 2
     for (unsigned c = 0; c < C; ++c) {
       run<Isa, two_stages>(channels[c], layout.input(c, j), bank);
       tiles[c].put(j, channels[c].out);

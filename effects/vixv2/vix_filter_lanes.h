@@ -19,7 +19,7 @@ namespace kv_vix_lanes {
 
 using Floats = float __attribute__((vector_size(32)));
 using Masks = uint32_t __attribute__((vector_size(32)));
-using Doubles = double __attribute__((vector_size(64)));
+using Doubles = double __attribute__((vector_size(32)));  // half of the slots: 0 to 3, or 4 to 7
 using Quad = float __attribute__((vector_size(16)));
 
 // Bounds every stored filter value: with little damping a swept coefficient
@@ -75,35 +75,54 @@ struct Channel {
   Floats low1, band1, low2, band2, out;
 };
 
-// What stays fixed over a block, and the LFOs.
+// What stays fixed over a block, and the LFOs, whose doubles take two
+// vectors: slots 0 to 3, then 4 to 7.
 struct Bank {
-  Doubles two_cos, y1, y2, value;
+  Doubles two_cos[2], y1[2], y2[2];
   Floats amplitude, centre, damping_1, damping_2, f;
   Masks tap_low, tap_band, tap_high;
 };
 
 [[gnu::always_inline]] inline Bank load_bank(const KV_Vix_Slot_Coefficients& c, const KV_Vix_Lfos& l,
                                              const float* swept) {
-  return {load<Doubles>(l.lfo_two_cos), load<Doubles>(l.lfo_y1),         load<Doubles>(l.lfo_y2),
-          load<Doubles>(l.lfo_value),   load<Floats>(c.sweep_amplitude), load<Floats>(c.centre),
-          load<Floats>(c.damping_1),    load<Floats>(c.damping_2),       load<Floats>(swept),
-          load<Masks>(c.tap.low),       load<Masks>(c.tap.band),         load<Masks>(c.tap.high)};
+  Bank b;
+  for (unsigned h = 0; h < 2; ++h) {
+    b.two_cos[h] = load<Doubles>(l.lfo_two_cos + 4 * h);
+    b.y1[h] = load<Doubles>(l.lfo_y1 + 4 * h);
+    b.y2[h] = load<Doubles>(l.lfo_y2 + 4 * h);
+  }
+  b.amplitude = load<Floats>(c.sweep_amplitude);
+  b.centre = load<Floats>(c.centre);
+  b.damping_1 = load<Floats>(c.damping_1);
+  b.damping_2 = load<Floats>(c.damping_2);
+  b.f = load<Floats>(swept);
+  b.tap_low = load<Masks>(c.tap.low);
+  b.tap_band = load<Masks>(c.tap.band);
+  b.tap_high = load<Masks>(c.tap.high);
+  return b;
 }
 
+// After a step, the LFO value is y1.
 [[gnu::always_inline]] inline void store_bank(const Bank& b, KV_Vix_Lfos& l, float* swept) {
-  store(l.lfo_y1, b.y1);
-  store(l.lfo_y2, b.y2);
-  store(l.lfo_value, b.value);
+  for (unsigned h = 0; h < 2; ++h) {
+    store(l.lfo_y1 + 4 * h, b.y1[h]);
+    store(l.lfo_y2 + 4 * h, b.y2[h]);
+    store(l.lfo_value + 4 * h, b.y1[h]);
+  }
   store(swept, b.f);
 }
 
 // One LFO step and the swept coefficients it gives.
 [[gnu::always_inline]] inline void sweep(Bank& b) {
-  const Doubles y = b.two_cos * b.y1 - b.y2;
-  b.value = y;
-  b.y2 = b.y1;
-  b.y1 = y;
-  b.f = __builtin_convertvector(y, Floats) * b.amplitude + b.centre;
+  Quad y[2];
+  for (unsigned h = 0; h < 2; ++h) {
+    const Doubles v = b.two_cos[h] * b.y1[h] - b.y2[h];
+    b.y2[h] = b.y1[h];
+    b.y1[h] = v;
+    y[h] = __builtin_convertvector(v, Quad);
+  }
+  const Floats value = __builtin_shufflevector(y[0], y[1], 0, 1, 2, 3, 4, 5, 6, 7);
+  b.f = value * b.amplitude + b.centre;
 }
 
 // One Chamberlain stage on input u: the new low, then high from the new low
@@ -185,11 +204,15 @@ struct Output_Tile {
       for (unsigned i = 0; i < kSequenceCount; ++i) to[i][j] = rows[j - first][i];
   }
   [[gnu::always_inline]] void write_full(uint32_t first) {
+#pragma GCC unroll 2
     for (unsigned half = 0; half < 2; ++half)
+#pragma GCC unroll 2
       for (unsigned frames = 0; frames < 8; frames += 4) {
         Quad q[4];
+#pragma GCC unroll 4
         for (unsigned r = 0; r < 4; ++r) q[r] = load<Quad>(&rows[frames + r][4 * half]);
         transpose(q[0], q[1], q[2], q[3]);
+#pragma GCC unroll 4
         for (unsigned r = 0; r < 4; ++r) store(to[4 * half + r] + first + frames, q[r]);
       }
   }
