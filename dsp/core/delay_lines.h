@@ -84,6 +84,13 @@ class KV_Fractional_Delay_Line_Base {
   // it was. Call it from reset only.
   void set_sample_rate(float rate);
 
+  // For a block loop that keeps the positions in registers: a copy of them
+  // and the store, laid out as the class comment says, at its start, and the
+  // positions it reached at its end.
+  KV_Fractional_Delay_Line_Core positions() const { return line; }
+  float* store_data() { return values.data(); }
+  void continue_from(const KV_Fractional_Delay_Line_Core& reached) { line = reached; }
+
   float get_rate() const { return line.rate; }
   unsigned get_size() const { return line.size; }
   // Stored values per channel, samples or differences: 2 x size.

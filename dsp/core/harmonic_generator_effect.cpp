@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "harmonic_generator_lanes.h"
 #include "oversampling.h"
 #include "stereo_frame.h"
 
@@ -129,6 +130,34 @@ Frame KV_Harmonic_Generator_Core<Pass, Filter, Line>::oversample(Frame x, Mix mi
 }
 
 template <class Pass, class Filter, class Line>
+template <unsigned channels>
+void KV_Harmonic_Generator_Core<Pass, Filter, Line>::run_voice(float* const* io, unsigned n, KV_Harmonic_Voice& voice,
+                                                               float gain) {
+  using namespace kv_harmonic_lanes;
+  using F = Frame<channels>;
+  History<F> up = History<F>::of(upsampling_filter), down = History<F>::of(downsampling_filter);
+  const KV_LowPass_BiQuad_Coefficients& cu = upsampling_filter.coefficients();
+  const KV_LowPass_BiQuad_Coefficients& cd = downsampling_filter.coefficients();
+  Line_Cursor<F, channels> cursor(line);
+  Sweep sweep(voice, window, minimum_delay, cursor.line);
+  for (unsigned i = 0; i < n; ++i) {
+    const Taps taps = sweep.next();
+    const F u0 = up.step(cu, gather<F>(io, i));
+    const F u1 = up.step(cu, F{});
+    cursor.write(u0);
+    const F ya = cursor.mix(taps, 0);
+    cursor.write(u1);
+    const F yb = cursor.mix(taps, 2);
+    down.step(cd, ya);
+    scatter(io, i, gain * down.step(cd, yb));
+  }
+  up.put_back(upsampling_filter);
+  down.put_back(downsampling_filter);
+  sweep.put_back(voice);
+  line.continue_from(cursor.line);
+}
+
+template <class Pass, class Filter, class Line>
 KV_Harmonic_Generator_Effect_Base<Pass, Filter, Line>::KV_Harmonic_Generator_Effect_Base(float T)
     : KV_Harmonic_Generator_Core<Pass, Filter, Line>(T), voice(T / 2.0f) {}
 
@@ -146,12 +175,6 @@ template <class Pass, class Filter, class Line>
 void KV_Harmonic_Generator_Effect_Base<Pass, Filter, Line>::reset() {
   KV_Harmonic_Generator_Core<Pass, Filter, Line>::reset();
   voice.set_sample_period(this->oversampled_period);
-}
-
-template <class Pass, class Filter, class Line>
-template <class Frame>
-Frame KV_Harmonic_Generator_Effect_Base<Pass, Filter, Line>::step(Frame x) {
-  return output_gain * this->oversample(x, [this] { return this->sum_taps(voice); });
 }
 
 template <class Pass, class Filter, class Line>
@@ -206,11 +229,13 @@ template class KV_Two_Voice_Harmonic_Generator_Effect_Base<KV_Pass_Effect_Stereo
                                                            KV_Fractional_Delay_Line_Linear_Interpolation_Stereo>;
 
 void KV_Harmonic_Generator_Effect_Mono::process_block(float* io, unsigned n) {
-  kv_frame::for_each(io, n, [this](float x) { return step(x); });
+  float* const channels[] = {io};
+  run<1>(channels, n);
 }
 
 void KV_Harmonic_Generator_Effect_Stereo::process_block(float* left, float* right, unsigned n) {
-  kv_frame::for_each(left, right, n, [this](KV_Stereo_Frame x) { return step(x); });
+  float* const channels[] = {left, right};
+  run<2>(channels, n);
 }
 
 void KV_Two_Voice_Harmonic_Generator_Effect_Mono::process_block(float* io, unsigned n) {

@@ -25,6 +25,10 @@ class KV_Harmonic_Voice {
   auto sum_taps(const Line& line, float window, float minimum_delay);
 
   float get_tone_factor() const { return tone_factor; }
+  // For a block loop that runs the sweep itself: the direction and the ramps
+  // of the two taps (0 and 1).
+  bool sweeps_down() const { return sweep_down; }
+  KV_Ramp_LFO& tap_ramp(unsigned tap) { return tap == 0 ? ramp_a : ramp_b; }
 
  private:
   float tone_factor = 0.0f;
@@ -57,6 +61,11 @@ class KV_Harmonic_Generator_Core : public Pass {
   template <class Frame, class Mix>
   Frame oversample(Frame x, Mix mix);
   auto sum_taps(KV_Harmonic_Voice& voice) { return voice.sum_taps(line, window, minimum_delay); }
+  // n frames in place on io[0] to io[channels - 1] through one voice, times
+  // gain, in one loop that keeps the filters, the line's positions and the
+  // ramps in registers: the bits of oversample with that voice's sum_taps.
+  template <unsigned channels>
+  void run_voice(float* const* io, unsigned n, KV_Harmonic_Voice& voice, float gain);
 
   float window;
 
@@ -84,8 +93,10 @@ class KV_Harmonic_Generator_Effect_Base : public KV_Harmonic_Generator_Core<Pass
 
  protected:
   explicit KV_Harmonic_Generator_Effect_Base(float sample_period);
-  template <class Frame>
-  Frame step(Frame x);
+  template <unsigned channels>
+  void run(float* const* io, unsigned n) {
+    this->template run_voice<channels>(io, n, voice, output_gain);
+  }
 
  private:
   KV_Harmonic_Voice voice;

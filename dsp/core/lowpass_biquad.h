@@ -49,6 +49,9 @@ class KV_LowPass_BiQuad_Base {
   void set_sample_period(float T);                    // recomputes on a new T, always clears the history
 
   const KV_LowPass_BiQuad_Coefficients& coefficients() const { return c; }
+  // For a block loop that keeps the history in registers: read at its start,
+  // written back at its end.
+  KV_LowPass_BiQuad_History& history(unsigned channel) { return h[channel]; }
 
  protected:
   KV_LowPass_BiQuad_Coefficients c;

@@ -95,6 +95,11 @@ class KV_Ramp_LFO final : public KV_Restarting_Oscillator {
     if (p > 1.0) p -= 1.0;
     return static_cast<float>(value);
   }
+  // For a block loop that runs the ramp itself: the value the next tick
+  // gives, the step per tick, and where the loop left the ramp.
+  double running_phase() const { return p; }
+  double phase_increment() const { return increment; }
+  void continue_from(double running) { p = running; }
   // Bell-shaped weight over x in 0 ... 1: 0 at both ends, 1 at x = 0.5.
   float crossfade_window(float x) const {
     const double v = (1.0 - x) * x;
