@@ -17,15 +17,6 @@ constexpr unsigned skew = 4;
 
 }  // namespace
 
-template <class Formant_Pass, unsigned Channels>
-template <KV_Formant_Tap tap, unsigned N>
-void KV_Formant_Ladder_Base<Formant_Pass, Channels>::run(float* const* io, unsigned n) {
-#if KV_HAS_AVX2_PATH
-  if (this->instruction_set == KV_Instruction_Set::avx2) return run_avx2<tap, N>(io, n);
-#endif
-  run_baseline<tap, N>(io, n);
-}
-
 #if KV_HAS_AVX2_PATH
 template <class Formant_Pass, unsigned Channels>
 template <KV_Formant_Tap tap, unsigned N>
@@ -56,13 +47,21 @@ template <unsigned C, KV_Formant_Tap tap, unsigned N>
   lanes.store(&this->stages[first], N);
 }
 
-#define KV_FORMANT_RUNS(BASE, TAP)                                          \
-  template void BASE::run<KV_Formant_Tap::TAP, 1>(float* const*, unsigned); \
-  template void BASE::run<KV_Formant_Tap::TAP, 2>(float* const*, unsigned); \
-  template void BASE::run<KV_Formant_Tap::TAP, 3>(float* const*, unsigned); \
-  template void BASE::run<KV_Formant_Tap::TAP, 4>(float* const*, unsigned)
+#if KV_HAS_AVX2_PATH
+#define KV_FORMANT_AVX2_RUN(BASE, TAP, N) template void BASE::run_avx2<KV_Formant_Tap::TAP, N>(float* const*, unsigned);
+#else
+#define KV_FORMANT_AVX2_RUN(BASE, TAP, N)
+#endif
+#define KV_FORMANT_RUN(BASE, TAP, N) \
+  KV_FORMANT_AVX2_RUN(BASE, TAP, N)  \
+  template void BASE::run_baseline<KV_Formant_Tap::TAP, N>(float* const*, unsigned);
+#define KV_FORMANT_RUNS(BASE, TAP) \
+  KV_FORMANT_RUN(BASE, TAP, 1)     \
+  KV_FORMANT_RUN(BASE, TAP, 2)     \
+  KV_FORMANT_RUN(BASE, TAP, 3)     \
+  KV_FORMANT_RUN(BASE, TAP, 4)
 
-KV_FORMANT_RUNS(KV_Formant_Ladder_Base_Mono, band_pass);
-KV_FORMANT_RUNS(KV_Formant_Ladder_Base_Mono, low_pass);
-KV_FORMANT_RUNS(KV_Formant_Ladder_Base_Stereo, band_pass);
-KV_FORMANT_RUNS(KV_Formant_Ladder_Base_Stereo, low_pass);
+KV_FORMANT_RUNS(KV_Formant_Ladder_Base_Mono, band_pass)
+KV_FORMANT_RUNS(KV_Formant_Ladder_Base_Mono, low_pass)
+KV_FORMANT_RUNS(KV_Formant_Ladder_Base_Stereo, band_pass)
+KV_FORMANT_RUNS(KV_Formant_Ladder_Base_Stereo, low_pass)

@@ -32,13 +32,40 @@ class KV_Formant_Ladder_Base
  protected:
   using Core::Core;
 
-  // Runs n samples in place on the channels io[0] to io[Channels - 1] with the
-  // chosen instructions. Defined, for every tap and stage count, in
-  // formant_ladder.cpp.
+  // Runs n samples in place on the channels io[0] to io[Channels - 1].
   template <KV_Formant_Tap tap, unsigned N>
-  void run(float* const* io, unsigned n);
+  void run(float* const* io, unsigned n) {
+    Core::template run_dispatched<tap, N>(*this, io, n);
+  }
 
  private:
+  friend Core;
+
+  template <KV_Formant_Tap tap, unsigned N>
+  void run_scalar(float* const* io, unsigned n) {
+    const KV_Formant_Coefficients k = this->c;  // a local copy, which io cannot alias
+    this->template run_chain<N>(io, n, [&k](unsigned s, float v, auto& st) { return run_stage<tap>(s, v, st, k); });
+  }
+
+  // Stage s (0 to N - 1) on its input w, saturated, its three bands side by
+  // side as in the packed loop: stage 1 alone follows the resonance. Returns
+  // the stage's tap.
+  template <KV_Formant_Tap tap>
+  static float run_stage(unsigned s, float w, typename Core::Stages& st, const KV_Formant_Coefficients& k) {
+    using Bands = KV_Formant_Stage::Bands;
+    KV_Formant_Stage& b = st[s];
+    const float v = k.clipper.clip(w);
+    const float d = s == 0 ? k.damping : 1.0f;
+    const Bands f = {k.coefficient[0], k.coefficient[1], k.coefficient[2], 0.0f};
+    b.low = b.low + f * b.band;
+    b.high = (v - b.low) - d * b.band;
+    b.band = b.high * f + b.band;
+    const float first = tap == KV_Formant_Tap::band_pass ? b.band[0] : b.low[0];
+    return (first + b.band[1]) + b.band[2];
+  }
+
+  // The packed loops, defined for every tap and stage count in
+  // formant_ladder.cpp.
 #if KV_HAS_AVX2_PATH
   template <KV_Formant_Tap tap, unsigned N>
   void run_avx2(float* const* io, unsigned n);

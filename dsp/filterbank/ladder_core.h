@@ -17,6 +17,10 @@ class KV_Ladder_Core : public Pass {
  public:
   static constexpr unsigned channels = Channels;
   static constexpr unsigned max_stages = 4;
+  // Blocks this long and longer run with the stages packed into lanes; a
+  // shorter one would spend more steps filling and draining the packed chain
+  // than working, and runs the scalar steps.
+  static constexpr unsigned shortest_packed_block = 8;
 
   // Keeps the parameters; a changed period recomputes every coefficient.
   void update_for_sample_period() override {
@@ -44,6 +48,20 @@ class KV_Ladder_Core : public Pass {
 
   // T: the owner's sample period; the stages run at T / 2.
   explicit KV_Ladder_Core(float T) : Pass(T), c(init_period(T)), oversampler(this->oversampled_period, this->rate) {}
+
+  // Runs n samples in place on io[0] to io[Channels - 1] through a family's
+  // loops for one tap and N stages: its scalar steps for short blocks, else
+  // its packed loop with the chosen instructions. All give the same bits. The
+  // family (a friend) has run_scalar, run_avx2 (where the build has an AVX2
+  // path) and run_baseline.
+  template <auto tap, unsigned N, class Family>
+  static void run_dispatched(Family& family, float* const* io, unsigned n) {
+    if (n < shortest_packed_block) return family.template run_scalar<tap, N>(io, n);
+#if KV_HAS_AVX2_PATH
+    if (family.instruction_set == KV_Instruction_Set::avx2) return family.template run_avx2<tap, N>(io, n);
+#endif
+    family.template run_baseline<tap, N>(io, n);
+  }
 
   // Runs n samples of each channel in place on io[0] to io[Channels - 1]
   // through N stages; step(s, w, stages) runs stage s of one channel on its

@@ -18,15 +18,6 @@ constexpr unsigned skew = 2;
 
 }  // namespace
 
-template <class Filter_Pass, unsigned Channels>
-template <KV_Ladder_Tap tap, unsigned N>
-void KV_Nonlinear_Ladder_Base<Filter_Pass, Channels>::run_packed(float* const* io, unsigned n) {
-#if KV_HAS_AVX2_PATH
-  if (this->instruction_set == KV_Instruction_Set::avx2) return run_avx2<tap, N>(io, n);
-#endif
-  run_baseline<tap, N>(io, n);
-}
-
 #if KV_HAS_AVX2_PATH
 template <class Filter_Pass, unsigned Channels>
 template <KV_Ladder_Tap tap, unsigned N>
@@ -57,15 +48,23 @@ template <unsigned C, KV_Ladder_Tap tap, unsigned N>
   lanes.store(&this->stages[first], N);
 }
 
-#define KV_LADDER_RUNS(BASE, TAP)                                                 \
-  template void BASE::run_packed<KV_Ladder_Tap::TAP, 1>(float* const*, unsigned); \
-  template void BASE::run_packed<KV_Ladder_Tap::TAP, 2>(float* const*, unsigned); \
-  template void BASE::run_packed<KV_Ladder_Tap::TAP, 3>(float* const*, unsigned); \
-  template void BASE::run_packed<KV_Ladder_Tap::TAP, 4>(float* const*, unsigned)
+#if KV_HAS_AVX2_PATH
+#define KV_LADDER_AVX2_RUN(BASE, TAP, N) template void BASE::run_avx2<KV_Ladder_Tap::TAP, N>(float* const*, unsigned);
+#else
+#define KV_LADDER_AVX2_RUN(BASE, TAP, N)
+#endif
+#define KV_LADDER_RUN(BASE, TAP, N) \
+  KV_LADDER_AVX2_RUN(BASE, TAP, N)  \
+  template void BASE::run_baseline<KV_Ladder_Tap::TAP, N>(float* const*, unsigned);
+#define KV_LADDER_RUNS(BASE, TAP) \
+  KV_LADDER_RUN(BASE, TAP, 1)     \
+  KV_LADDER_RUN(BASE, TAP, 2)     \
+  KV_LADDER_RUN(BASE, TAP, 3)     \
+  KV_LADDER_RUN(BASE, TAP, 4)
 
-KV_LADDER_RUNS(KV_Nonlinear_Ladder_Base_Mono, low_pass);
-KV_LADDER_RUNS(KV_Nonlinear_Ladder_Base_Mono, band_pass);
-KV_LADDER_RUNS(KV_Nonlinear_Ladder_Base_Mono, high_pass);
-KV_LADDER_RUNS(KV_Nonlinear_Ladder_Base_Stereo, low_pass);
-KV_LADDER_RUNS(KV_Nonlinear_Ladder_Base_Stereo, band_pass);
-KV_LADDER_RUNS(KV_Nonlinear_Ladder_Base_Stereo, high_pass);
+KV_LADDER_RUNS(KV_Nonlinear_Ladder_Base_Mono, low_pass)
+KV_LADDER_RUNS(KV_Nonlinear_Ladder_Base_Mono, band_pass)
+KV_LADDER_RUNS(KV_Nonlinear_Ladder_Base_Mono, high_pass)
+KV_LADDER_RUNS(KV_Nonlinear_Ladder_Base_Stereo, low_pass)
+KV_LADDER_RUNS(KV_Nonlinear_Ladder_Base_Stereo, band_pass)
+KV_LADDER_RUNS(KV_Nonlinear_Ladder_Base_Stereo, high_pass)

@@ -17,11 +17,6 @@ class KV_Nonlinear_Ladder_Base : public KV_Ladder_Core<Filter_Pass, Channels, KV
   using Core = KV_Ladder_Core<Filter_Pass, Channels, KV_Ladder_Coefficients, KV_Ladder_Stage>;
 
  public:
-  // Blocks this long and longer run with the stages packed into lanes; a
-  // shorter one would spend more steps filling and draining the packed chain
-  // than working, and runs the scalar steps.
-  static constexpr unsigned shortest_packed_block = 8;
-
   void set_cutoff(float hz) override { this->c.set_cutoff(hz); }
   void set_saturation(float shape, float knee, float gain) override { this->c.clipper.set(shape, knee, gain); }
 
@@ -30,15 +25,15 @@ class KV_Nonlinear_Ladder_Base : public KV_Ladder_Core<Filter_Pass, Channels, KV
  protected:
   using Core::Core;
 
-  // Runs n samples in place on the channels io[0] to io[Channels - 1]. Both
-  // paths give the same bits.
+  // Runs n samples in place on the channels io[0] to io[Channels - 1].
   template <KV_Ladder_Tap tap, unsigned N>
   void run(float* const* io, unsigned n) {
-    if (n < shortest_packed_block) return run_scalar<tap, N>(io, n);
-    run_packed<tap, N>(io, n);
+    Core::template run_dispatched<tap, N>(*this, io, n);
   }
 
  private:
+  friend Core;
+
   template <KV_Ladder_Tap tap, unsigned N>
   void run_scalar(float* const* io, unsigned n) {
     const KV_Ladder_Coefficients k = this->c;  // a local copy, which io cannot alias
@@ -55,10 +50,8 @@ class KV_Nonlinear_Ladder_Base : public KV_Ladder_Core<Filter_Pass, Channels, KV
     return st[s].high;
   }
 
-  // The packed loop with the chosen instructions. Defined, for every tap and
-  // stage count, in nonlinear_ladder.cpp.
-  template <KV_Ladder_Tap tap, unsigned N>
-  void run_packed(float* const* io, unsigned n);
+  // The packed loops, defined for every tap and stage count in
+  // nonlinear_ladder.cpp.
 #if KV_HAS_AVX2_PATH
   template <KV_Ladder_Tap tap, unsigned N>
   void run_avx2(float* const* io, unsigned n);
