@@ -2,8 +2,10 @@
 // channel over 512-frame blocks of noise at 48 kHz. Denormals are flushed, as
 // the render entry does. The formant ladders run on the best instructions the
 // processor has; the *Baseline runs force the build's baseline (SSE2 on x86-64).
+// MonoBlocks runs the same frames in shorter blocks (1, 7, 8 and 512 frames).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -99,6 +101,31 @@ KV_BENCH_LADDER(KV_One_Stage_Nonlinear_LPFormant_Ladder_Effect);
 KV_BENCH_LADDER(KV_Two_Stage_Nonlinear_LPFormant_Ladder_Effect);
 KV_BENCH_LADDER(KV_Three_Stage_Nonlinear_LPFormant_Ladder_Effect);
 KV_BENCH_LADDER(KV_Four_Stage_Nonlinear_LPFormant_Ladder_Effect);
+
+// The same 512 frames in blocks of state.range(0) frames, as a host that
+// splits its slices at automation points hands them over.
+template <class Ladder>
+void MonoBlocks(benchmark::State& state) {
+  flush_denormals();
+  Ladder ladder(kT);
+  ladder.set_resonance(0.8f);
+  const auto input = noise();
+  auto io = input;
+  const auto block = static_cast<unsigned>(state.range(0));
+  for (auto _ : state) {
+    io = input;
+    for (unsigned at = 0; at < kFrames; at += block)
+      ladder.process_block(io.data() + at, std::min(block, kFrames - at));
+    benchmark::DoNotOptimize(io.data());
+  }
+  per_sample_and_channel(state, 1);
+}
+
+#define KV_BENCH_BLOCKS(NAME) BENCHMARK_TEMPLATE(MonoBlocks, NAME##_Mono)->Arg(1)->Arg(7)->Arg(8)->Arg(512)
+
+KV_BENCH_BLOCKS(KV_Nonlinear_Ladder_Effect);
+KV_BENCH_BLOCKS(KV_Four_Stage_Nonlinear_Formant_Ladder_Effect);
+KV_BENCH_BLOCKS(KV_Four_Stage_Nonlinear_LPFormant_Ladder_Effect);
 
 #define KV_BENCH_BASELINE(NAME)                                                 \
   BENCHMARK_TEMPLATE(Mono, NAME##_Mono, true)->Name("MonoBaseline<" #NAME ">"); \

@@ -3,7 +3,10 @@
 //   eight harmonic generators (the heaviest slot type), with eight all-pass
 //   vibrators at their longest delay (5 s for Effect 2, 1 s for the others),
 //   and each after ten seconds of silence (a slowdown there would point at
-//   denormals);
+//   denormals); and with eight harmonic generators on Curve sequences;
+// - the slowest 64-frame slices at 48 kHz and the page faults render calls
+//   take after the first slice, with eight all-pass vibrators and with eight
+//   harmonic generators;
 // - resident memory and time of Initialize and of Reset, with only
 //   pass-through slots in use and with every slot in use, each measured in a
 //   fresh run of this program so that nothing the allocator kept from an
@@ -27,14 +30,20 @@ namespace {
 // Every slot's type and the settings that make it cost most.
 enum class Slots { pass_through, harmonic_generators, allpass_vibrators, mixed };
 
-// Every slot of the given types, on a Level sequence; not yet initialized.
+// Sequence N Type values.
+enum class Sequences { level = 1, curve = 2 };
+
+// Every slot of the given types, on a Level sequence or on the 100-segment
+// curve; not yet initialized.
 class Pell_Render : public ComponentRender {
  public:
-  Pell_Render(double rate, Slots slots) : ComponentRender(KV_PELL_COMPONENT_PATH, rate) {
+  Pell_Render(double rate, Slots slots, Sequences sequences = Sequences::level, UInt32 frames = kMaxFrames)
+      : ComponentRender(KV_PELL_COMPONENT_PATH, rate, frames) {
     if (!ready()) return;
     set(kParam_WetDryMix, 0.7f);
     for (unsigned k = 0; k < 8; ++k) {
-      set(kPellSequenceTypeId + k, 1.0f);  // Level
+      set(kPellSequenceTypeId + k, float(sequences));
+      if (sequences == Sequences::curve) set_curve<_KV_Pell_Bezier_Sequence>(k + 1);
       set(kPellSequenceMixLevelId + k, 0.5f);
       set_slot(k, kPellSlot_Type, float(type_of(slots, k)));
       set_slot(k, kPellSlot_Rate, 0.5f);
@@ -92,6 +101,30 @@ BENCHMARK(BM_PellRender)
     ->ArgsProduct({{48000, 96000},
                    {int(Slots::harmonic_generators), int(Slots::allpass_vibrators), int(Slots::pass_through)},
                    {0, 1}});
+
+// The worst case: eight harmonic generators on Curve sequences. Argument: sample rate.
+void BM_PellHarmonicGeneratorsOnCurves(benchmark::State& state) {
+  Pell_Render pell(double(state.range(0)), Slots::harmonic_generators, Sequences::curve);
+  measure(state, pell);
+}
+BENCHMARK(BM_PellHarmonicGeneratorsOnCurves)->Arg(48000)->Arg(96000);
+
+// The slowest 64-frame slices and the page faults of render calls over five
+// seconds at 48 kHz, with the slot types set before the first render. Argument: slot types.
+void BM_PellSlowestSlice(benchmark::State& state) {
+  Pell_Render pell(48000.0, Slots(state.range(0)), Sequences::level, 64);
+  if (!pell.ready() || !pell.initialize()) {
+    state.SkipWithError("Pell component not found or not initialized");
+    return;
+  }
+  measure_slowest_slices(state, pell, 5.0);
+}
+BENCHMARK(BM_PellSlowestSlice)
+    ->ArgName("slots")
+    ->Arg(int(Slots::allpass_vibrators))
+    ->Arg(int(Slots::harmonic_generators))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // ---- memory and lifecycle --------------------------------------------------
 

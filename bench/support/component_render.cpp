@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <sys/resource.h>
+
 #include "sequence_properties.h"
 
 ComponentRender::ComponentRender(const char* path, double rate, UInt32 frames) : rate(rate), frames(frames) {
@@ -94,4 +96,48 @@ void measure_slices(benchmark::State& state, ComponentRender& render) {
   const double frames = double(state.iterations()) * render.slice_frames();
   state.counters["ns_per_frame"] = seconds * 1e9 / frames;
   state.counters["x_real_time"] = (frames / render.sample_rate()) / seconds;
+}
+
+namespace {
+
+long page_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
+}  // namespace
+
+void measure_slowest_slices(benchmark::State& state, ComponentRender& render, double seconds) {
+  const auto slices = static_cast<std::size_t>(seconds * render.sample_rate() / render.slice_frames());
+  std::vector<double> us(slices);  // allocated and touched before the first slice
+  double slowest = 0.0, p999 = 0.0, mean = 0.0;
+  long faults = 0, faulting_calls = 0;
+  for (auto _ : state) {
+    render.slice();  // the first slice may take faults and fill caches
+    faults = faulting_calls = 0;
+    for (double& t : us) {
+      const long before = page_faults();
+      const auto start = std::chrono::steady_clock::now();
+      render.slice();
+      t = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+      const long taken = page_faults() - before;
+      faults += taken;
+      faulting_calls += taken > 0;
+    }
+    std::vector<double> sorted = us;
+    std::sort(sorted.begin(), sorted.end());
+    slowest = sorted.back();
+    p999 = sorted[std::min(sorted.size() - 1, sorted.size() * 999 / 1000)];
+    mean = 0.0;
+    for (double t : us) mean += t;
+    mean /= double(us.size());
+  }
+  const double budget_us = 1e6 * render.slice_frames() / render.sample_rate();
+  state.counters["slowest_us"] = slowest;
+  state.counters["p99_9_us"] = p999;
+  state.counters["mean_us"] = mean;
+  state.counters["slowest_of_budget"] = slowest / budget_us;
+  state.counters["faults_after_first"] = double(faults);
+  state.counters["faulting_calls"] = double(faulting_calls);
 }

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "sequence_shapes.h"
+
 class ComponentRender {
  public:
   static constexpr UInt32 kMaxFrames = 512;
@@ -26,6 +28,14 @@ class ComponentRender {
   bool reset() { return AudioUnitReset(unit, kAudioUnitScope_Global, 0) == noErr; }
   void set(AudioUnitParameterID id, float value);
   void set_sequence(unsigned n, const void* record, UInt32 size);
+  // Sequence n (1 to 8) gets the 100-segment curve of the benchmarks, in the
+  // record layout of Record.
+  template <class Record>
+  void set_curve(unsigned n) {
+    Record record;
+    build_hundred_segment_curve(record, n - 1);
+    set_sequence(n, &record, sizeof record);
+  }
 
   // A sine of `amplitude` on both channels, a little apart in phase.
   void set_input(float amplitude);
@@ -48,3 +58,10 @@ class ComponentRender {
 // Times the measured slices itself so that both figures print as plain
 // numbers: ns per frame and times real time.
 void measure_slices(benchmark::State& state, ComponentRender& render);
+
+// Times every slice on its own over `seconds` of audio after a first slice,
+// and counts the page faults each render call takes (getrusage around the
+// call): the slowest slice and the 99.9th percentile in microseconds and as
+// a share of the slice's real-time budget, the mean, and the faults after the
+// first slice.
+void measure_slowest_slices(benchmark::State& state, ComponentRender& render, double seconds);

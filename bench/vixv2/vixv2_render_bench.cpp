@@ -6,14 +6,20 @@
 #include <benchmark/benchmark.h>
 
 #include "component_render.h"
+#include "vix_parameters.h"
 #include "vix_slot_stage.h"
 
 namespace {
 
-// Filter X on, every LFO at full depth, every slot on a Constant sequence; initialized.
+// Sequence N Type values.
+enum class Sequences { constant = 1, curve = 2 };
+
+// Filter X on, every LFO at full depth, every slot on a Constant sequence or
+// on the 100-segment curve; initialized.
 class VixV2_Render : public ComponentRender {
  public:
-  explicit VixV2_Render(double rate) : ComponentRender(KV_VIXV2_COMPONENT_PATH, rate) {
+  explicit VixV2_Render(double rate, Sequences sequences = Sequences::constant)
+      : ComponentRender(KV_VIXV2_COMPONENT_PATH, rate) {
     if (!ready()) return;
     set(1, 0.7f);  // Wet/Dry
     set(kVixFilterXId, 1.0f);
@@ -23,7 +29,9 @@ class VixV2_Render : public ComponentRender {
       set(slot + kVixField_Q, 0.9f);
       set(slot + kVixField_LfoRate, 0.25f + 0.5f * float(k));
       set(slot + kVixField_LfoDepth, 1.0f);
-      set(62 + k, 0.5f);  // Sequence k + 1 Mix Level
+      set(kVixSequenceMixLevelId + k, 0.5f);
+      set(kVixSequenceTypeId + k, float(sequences));
+      if (sequences == Sequences::curve) set_curve<_KV_Vix_Bezier_Sequence>(k + 1);
     }
     initialize();
   }
@@ -43,6 +51,12 @@ void BM_VixV2StereoFilterXAllLfos(benchmark::State& state) {
   measure(state, vix);
 }
 BENCHMARK(BM_VixV2StereoFilterXAllLfos)->Arg(48000)->Arg(96000);
+
+void BM_VixV2StereoFilterXAllLfosOnCurves(benchmark::State& state) {
+  VixV2_Render vix(double(state.range(0)), Sequences::curve);
+  measure(state, vix);
+}
+BENCHMARK(BM_VixV2StereoFilterXAllLfosOnCurves)->Arg(48000)->Arg(96000);
 
 void BM_VixV2StereoSilentTail(benchmark::State& state) {
   VixV2_Render vix(double(state.range(0)));
