@@ -52,4 +52,44 @@ TEST(vDSP, VectorArithmeticFollowsItsDefinition) {
   EXPECT_EQ(std::vector<float>(out, out + 6), (std::vector<float>{3, 0, 3, 0, 3, 0}));
 }
 
+// At unit strides four elements go per step: every length around the step,
+// in place and apart, gives the element-wise results and leaves the element
+// past N alone.
+TEST(vDSP, UnitStridesGiveTheElementWiseResultsAtEveryLength) {
+  const float s = -1.75f;
+  for (vDSP_Length n = 0; n <= 13; ++n) {
+    std::vector<float> a(n + 1), b(n + 1), c(n + 1);
+    for (vDSP_Length i = 0; i <= n; ++i) {
+      a[i] = 0.37f * float(i) - 1.1f;
+      b[i] = 1.0f / (float(i) + 0.3f);
+      c[i] = float(i * i) * 0.01f;
+    }
+    auto check = [&](const char* what, auto run, auto element) {
+      std::vector<float> apart(n + 1, 99.0f), inplace = a;
+      run(a.data(), apart.data());
+      run(inplace.data(), inplace.data());
+      for (vDSP_Length i = 0; i < n; ++i) {
+        EXPECT_EQ(apart[i], element(i)) << what << " length " << n << " at " << i;
+        EXPECT_EQ(inplace[i], element(i)) << what << " in place, length " << n << " at " << i;
+      }
+      EXPECT_EQ(apart[n], 99.0f) << what << " past N";
+      EXPECT_EQ(inplace[n], a[n]) << what << " in place, past N";
+    };
+    check(
+        "vsmul", [&](const float* x, float* o) { vDSP_vsmul(x, 1, &s, o, 1, n); }, [&](auto i) { return a[i] * s; });
+    check(
+        "vmul", [&](const float* x, float* o) { vDSP_vmul(x, 1, b.data(), 1, o, 1, n); },
+        [&](auto i) { return a[i] * b[i]; });
+    check(
+        "vma", [&](const float* x, float* o) { vDSP_vma(x, 1, b.data(), 1, c.data(), 1, o, 1, n); },
+        [&](auto i) { return a[i] * b[i] + c[i]; });
+    check(
+        "vsma", [&](const float* x, float* o) { vDSP_vsma(x, 1, &s, c.data(), 1, o, 1, n); },
+        [&](auto i) { return a[i] * s + c[i]; });
+    check(
+        "vadd", [&](const float* x, float* o) { vDSP_vadd(x, 1, b.data(), 1, o, 1, n); },
+        [&](auto i) { return a[i] + b[i]; });
+  }
+}
+
 }  // namespace
