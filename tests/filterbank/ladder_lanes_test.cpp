@@ -1,7 +1,7 @@
-// The nonlinear ladders' packed block loop gives the bits of the scalar steps,
-// with the baseline instructions and with AVX2, sample for sample and state for
-// state, over blocks of every length the loop treats apart and settings that
-// change between blocks.
+// Every ladder's packed block loop, nonlinear and formant, gives the bits of
+// its scalar steps, with the baseline instructions and with AVX2, sample for
+// sample and state for state, over blocks of every length the loop treats
+// apart and settings that change between blocks.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,18 +20,34 @@ constexpr float kT = 1.0f / 48000.0f;
 // than the packed loop takes to fill.
 static_assert(KV_Nonlinear_Ladder_Base_Mono::shortest_packed_block > 1);
 static_assert(KV_Nonlinear_Ladder_Base_Stereo::shortest_packed_block > 1);
+static_assert(KV_Formant_Ladder_Base_Mono::shortest_packed_block > 1);
+static_assert(KV_Formant_Ladder_Base_Stereo::shortest_packed_block > 1);
 
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// Every stage of a nonlinear ladder, every band of every stage of a formant one.
+template <class Pass, unsigned C>
+std::vector<KV_Ladder_Stage> states(const KV_Nonlinear_Ladder_Base<Pass, C>& l, unsigned ch) {
+  std::vector<KV_Ladder_Stage> v;
+  for (unsigned s = 0; s < 4; ++s) v.push_back(l.stage(ch, s));
+  return v;
+}
+template <class Pass, unsigned C>
+std::vector<KV_Ladder_Stage> states(const KV_Formant_Ladder_Base<Pass, C>& l, unsigned ch) {
+  std::vector<KV_Ladder_Stage> v;
+  for (unsigned s = 0; s < 4; ++s)
+    for (unsigned k = 0; k < 3; ++k) v.push_back(l.band(ch, s, k));
+  return v;
+}
+
 template <class Ladder>
 void expect_same_stages(const Ladder& scalar, const Ladder& packed, unsigned channels) {
-  for (unsigned ch = 0; ch < channels; ++ch)
-    for (unsigned s = 0; s < 4; ++s) {
-      const KV_Ladder_Stage& x = scalar.stage(ch, s);
-      const KV_Ladder_Stage& y = packed.stage(ch, s);
-      EXPECT_TRUE(same_bits(x.low, y.low) && same_bits(x.band, y.band) && same_bits(x.high, y.high))
-          << "channel " << ch << " stage " << s;
-    }
+  for (unsigned ch = 0; ch < channels; ++ch) {
+    const auto x = states(scalar, ch), y = states(packed, ch);
+    for (std::size_t s = 0; s < x.size(); ++s)
+      EXPECT_TRUE(same_bits(x[s].low, y[s].low) && same_bits(x[s].band, y[s].band) && same_bits(x[s].high, y[s].high))
+          << "channel " << ch << " stage (or band) " << s;
+  }
 }
 
 void expect_same_samples(const std::vector<float>& a, const std::vector<float>& b) {
@@ -44,25 +60,25 @@ struct Setting {
   float cutoff, resonance, shape, knee, gain;
 };
 
+// A formant ladder takes the cutoff as its third formant, the others below it.
 template <class Ladder>
 void apply(Ladder& l, const Setting& s) {
-  l.set_cutoff(s.cutoff);
+  if constexpr (requires { l.set_cutoff(s.cutoff); }) {
+    l.set_cutoff(s.cutoff);
+  } else {
+    l.set_formant_1(s.cutoff * 0.25f);
+    l.set_formant_2(s.cutoff * 0.6f);
+    l.set_formant_3(s.cutoff);
+  }
   l.set_resonance(s.resonance);
   l.set_saturation(s.shape, s.knee, s.gain);
 }
 
-class NonlinearLadderLanes : public ::testing::TestWithParam<std::tuple<kv_test::Ladder_Case, KV_Instruction_Set>> {
- protected:
-  void SetUp() override {
-    if (kv_available_instruction_set(set()) != set()) GTEST_SKIP() << "no AVX2 on this processor";
-  }
-  KV_Instruction_Set set() const { return std::get<1>(GetParam()); }
-};
-
 // Empty, shorter than the chain takes to fill and drain, just long enough to
 // be packed, odd, long; a cutoff at the stability cap, a self-oscillating and
 // hard-driven stage 1, a cutoff of 0, and a silent stretch at the end.
-TEST_P(NonlinearLadderLanes, EveryBlockGivesTheScalarStepsBits) {
+template <class Mono, class Stereo>
+void expect_every_block_gives_the_scalar_steps_bits(const kv_test::Ladder_Case& ladder, KV_Instruction_Set set) {
   const unsigned lengths[] = {0, 1, 2, 5, 7, 8, 9, 13, 64, 301, 512, 1, 64};
   const Setting settings[] = {{1500.0f, 0.9f, 0.8f, 0.5f, 0.6666667f},
                               {16000.0f, 1.0f, 1.0f, 0.1f, 0.6666667f},
@@ -72,20 +88,19 @@ TEST_P(NonlinearLadderLanes, EveryBlockGivesTheScalarStepsBits) {
   for (auto& v : x) v *= 1.5f;
   for (std::size_t i = 1300; i < x.size(); ++i) x[i] = 0.0f;
 
-  const auto& ladder = std::get<0>(GetParam());
   const std::unique_ptr<KV_Effect_Mono> mono_effects[2] = {ladder.mono(kT), ladder.mono(kT)};
   const std::unique_ptr<KV_Effect_Stereo> stereo_effects[2] = {ladder.stereo(kT), ladder.stereo(kT)};
-  KV_Nonlinear_Ladder_Base_Mono* mono[2];
-  KV_Nonlinear_Ladder_Base_Stereo* stereo[2];
+  Mono* mono[2];
+  Stereo* stereo[2];
   for (unsigned p = 0; p < 2; ++p) {
-    mono[p] = dynamic_cast<KV_Nonlinear_Ladder_Base_Mono*>(mono_effects[p].get());
-    stereo[p] = dynamic_cast<KV_Nonlinear_Ladder_Base_Stereo*>(stereo_effects[p].get());
+    mono[p] = dynamic_cast<Mono*>(mono_effects[p].get());
+    stereo[p] = dynamic_cast<Stereo*>(stereo_effects[p].get());
     ASSERT_NE(mono[p], nullptr);
     ASSERT_NE(stereo[p], nullptr);
   }
-  mono[1]->use_instruction_set(set());
-  stereo[1]->use_instruction_set(set());
-  ASSERT_EQ(stereo[1]->get_instruction_set(), set());
+  mono[1]->use_instruction_set(set);
+  stereo[1]->use_instruction_set(set);
+  ASSERT_EQ(stereo[1]->get_instruction_set(), set);
 
   unsigned at = 0, block = 0;
   for (unsigned n : lengths) {
@@ -114,15 +129,26 @@ TEST_P(NonlinearLadderLanes, EveryBlockGivesTheScalarStepsBits) {
   }
 }
 
-std::vector<kv_test::Ladder_Case> nonlinear_cases() {
-  std::vector<kv_test::Ladder_Case> cases;
-  for (auto& c : kv_test::all_ladder_cases())
-    if (dynamic_cast<KV_Nonlinear_Ladder_Base_Mono*>(c.mono(kT).get())) cases.push_back(std::move(c));
-  return cases;
+class LadderLanes : public ::testing::TestWithParam<std::tuple<kv_test::Ladder_Case, KV_Instruction_Set>> {
+ protected:
+  void SetUp() override {
+    if (kv_available_instruction_set(set()) != set()) GTEST_SKIP() << "no AVX2 on this processor";
+  }
+  KV_Instruction_Set set() const { return std::get<1>(GetParam()); }
+};
+
+TEST_P(LadderLanes, EveryBlockGivesTheScalarStepsBits) {
+  const auto& ladder = std::get<0>(GetParam());
+  if (dynamic_cast<KV_Nonlinear_Ladder_Base_Mono*>(ladder.mono(kT).get()))
+    expect_every_block_gives_the_scalar_steps_bits<KV_Nonlinear_Ladder_Base_Mono, KV_Nonlinear_Ladder_Base_Stereo>(
+        ladder, set());
+  else
+    expect_every_block_gives_the_scalar_steps_bits<KV_Formant_Ladder_Base_Mono, KV_Formant_Ladder_Base_Stereo>(ladder,
+                                                                                                               set());
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryNonlinearLadder, NonlinearLadderLanes,
-                         ::testing::Combine(::testing::ValuesIn(nonlinear_cases()),
+INSTANTIATE_TEST_SUITE_P(EveryLadder, LadderLanes,
+                         ::testing::Combine(::testing::ValuesIn(kv_test::all_ladder_cases()),
                                             ::testing::Values(KV_Instruction_Set::baseline, KV_Instruction_Set::avx2)),
                          [](const auto& info) {
                            const bool avx2 = std::get<1>(info.param) == KV_Instruction_Set::avx2;
