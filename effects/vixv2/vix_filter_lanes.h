@@ -179,15 +179,14 @@ template <class Isa, bool two_stages>
 
 // 4 x 4 floats turned about their diagonal.
 [[gnu::always_inline]] inline void transpose(Quad& r0, Quad& r1, Quad& r2, Quad& r3) {
-  using Order = int32_t __attribute__((vector_size(16)));
-  const Quad t0 = __builtin_shuffle(r0, r1, Order{0, 4, 1, 5});
-  const Quad t1 = __builtin_shuffle(r2, r3, Order{0, 4, 1, 5});
-  const Quad t2 = __builtin_shuffle(r0, r1, Order{2, 6, 3, 7});
-  const Quad t3 = __builtin_shuffle(r2, r3, Order{2, 6, 3, 7});
-  r0 = __builtin_shuffle(t0, t1, Order{0, 1, 4, 5});
-  r1 = __builtin_shuffle(t0, t1, Order{2, 3, 6, 7});
-  r2 = __builtin_shuffle(t2, t3, Order{0, 1, 4, 5});
-  r3 = __builtin_shuffle(t2, t3, Order{2, 3, 6, 7});
+  const Quad t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5);
+  const Quad t1 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
+  const Quad t2 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7);
+  const Quad t3 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
+  r0 = __builtin_shufflevector(t0, t1, 0, 1, 4, 5);
+  r1 = __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
+  r2 = __builtin_shufflevector(t2, t3, 0, 1, 4, 5);
+  r3 = __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
 }
 
 // Collects the slots' outputs of eight frames, frame by frame, and writes them

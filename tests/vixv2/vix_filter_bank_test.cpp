@@ -101,7 +101,7 @@ struct Slot_Buffers {
   Slot_Buffers() {
     for (unsigned c = 0; c < 2; ++c)
       for (unsigned i = 0; i < kSequenceCount; ++i) {
-        store[c][i].assign(513, 7.0f);
+        store[c][i].assign(513, kCanary);
         ptr[c][i] = store[c][i].data();
       }
   }
@@ -112,7 +112,7 @@ struct Slot_Buffers {
           ASSERT_TRUE(same_bits(store[c][i][j], o.store[c][i][j]))
               << "channel " << c << " slot " << i << " frame " << j << ": " << store[c][i][j] << " against "
               << o.store[c][i][j];
-        EXPECT_EQ(store[c][i][frames], o.store[c][i][frames]) << "past the block";
+        EXPECT_EQ(store[c][i][frames], kCanary) << "past the block";
       }
   }
 };
