@@ -8,11 +8,11 @@
 // harmonic_generator_effect.cpp includes this.
 
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 
 #include "delay_lines.h"
 #include "harmonic_generator_effect.h"
+#include "lane_memory.h"
 #include "lowpass_biquad.h"
 
 namespace kv_harmonic_lanes {
@@ -27,17 +27,8 @@ using Doubles4 = double __attribute__((vector_size(32)));
 template <unsigned channels>
 using Frame = std::conditional_t<channels == 1, float, Floats2>;
 
-template <class F>
-[[gnu::always_inline]] inline F load(const float* p) {
-  F v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-template <class F>
-[[gnu::always_inline]] inline void store(float* p, F v) {
-  std::memcpy(p, &v, sizeof v);
-}
+using kv_lanes::load;
+using kv_lanes::store;
 
 template <class F>
 [[gnu::always_inline]] inline F gather(const float* const* io, unsigned i) {
@@ -55,9 +46,8 @@ template <class F>
 
 // A BiQuad's history of every channel, in lanes.
 template <class F>
-struct History {
+struct History : KV_LowPass_BiQuad_History_Of<F> {
   static constexpr unsigned kLanes = sizeof(F) / sizeof(float);
-  F y1, y2, x1, x2;
 
   template <class Filter>
   [[gnu::always_inline]] static History of(Filter& filter) {
@@ -69,25 +59,16 @@ struct History {
       v[2][ch] = h.x1;
       v[3][ch] = h.x2;
     }
-    return {load<F>(v[0]), load<F>(v[1]), load<F>(v[2]), load<F>(v[3])};
+    return {{load<F>(v[0]), load<F>(v[1]), load<F>(v[2]), load<F>(v[3])}};
   }
   template <class Filter>
   [[gnu::always_inline]] void put_back(Filter& filter) const {
     float v[4][kLanes];
-    store(v[0], y1);
-    store(v[1], y2);
-    store(v[2], x1);
-    store(v[3], x2);
+    store(v[0], this->y1);
+    store(v[1], this->y2);
+    store(v[2], this->x1);
+    store(v[3], this->x2);
     for (unsigned ch = 0; ch < kLanes; ++ch) filter.history(ch) = {v[0][ch], v[1][ch], v[2][ch], v[3][ch]};
-  }
-  // KV_LowPass_BiQuad_History::step on every lane.
-  [[gnu::always_inline]] F step(const KV_LowPass_BiQuad_Coefficients& c, F in) {
-    const F y = ((c.nb0 * in + c.nb1 * x1) + c.nb2 * x2) - c.na1 * y1 - c.na2 * y2;
-    y2 = y1;
-    y1 = y;
-    x2 = x1;
-    x1 = in;
-    return y;
   }
 };
 

@@ -22,12 +22,14 @@ struct KV_LowPass_BiQuad_Coefficients {
   float na1, na2, nb0, nb1, nb2;  // a1, a2, b0, b1, b2 divided by a0
 };
 
-// Last two outputs and last two inputs of one channel.
-struct KV_LowPass_BiQuad_History {
-  float y1 = 0.0f, y2 = 0.0f, x1 = 0.0f, x2 = 0.0f;
+// Last two outputs and last two inputs: of one channel (T = float), or of
+// channels side by side in the float lanes of a vector T.
+template <class T>
+struct KV_LowPass_BiQuad_History_Of {
+  T y1{}, y2{}, x1{}, x2{};
 
-  float step(const KV_LowPass_BiQuad_Coefficients& c, float in) {
-    const float y = ((c.nb0 * in + c.nb1 * x1) + c.nb2 * x2) - c.na1 * y1 - c.na2 * y2;
+  T step(const KV_LowPass_BiQuad_Coefficients& c, T in) {
+    const T y = ((c.nb0 * in + c.nb1 * x1) + c.nb2 * x2) - c.na1 * y1 - c.na2 * y2;
     y2 = y1;
     y1 = y;
     x2 = x1;
@@ -35,6 +37,8 @@ struct KV_LowPass_BiQuad_History {
     return y;
   }
 };
+
+using KV_LowPass_BiQuad_History = KV_LowPass_BiQuad_History_Of<float>;
 
 // One set of coefficients, one history per channel.
 template <unsigned channels>

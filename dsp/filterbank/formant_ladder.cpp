@@ -47,21 +47,7 @@ template <unsigned C, KV_Formant_Tap tap, unsigned N>
   lanes.store(&this->stages[first], N);
 }
 
-#if KV_HAS_AVX2_PATH
-#define KV_FORMANT_AVX2_RUN(BASE, TAP, N) template void BASE::run_avx2<KV_Formant_Tap::TAP, N>(float* const*, unsigned);
-#else
-#define KV_FORMANT_AVX2_RUN(BASE, TAP, N)
-#endif
-#define KV_FORMANT_RUN(BASE, TAP, N) \
-  KV_FORMANT_AVX2_RUN(BASE, TAP, N)  \
-  template void BASE::run_baseline<KV_Formant_Tap::TAP, N>(float* const*, unsigned);
-#define KV_FORMANT_RUNS(BASE, TAP) \
-  KV_FORMANT_RUN(BASE, TAP, 1)     \
-  KV_FORMANT_RUN(BASE, TAP, 2)     \
-  KV_FORMANT_RUN(BASE, TAP, 3)     \
-  KV_FORMANT_RUN(BASE, TAP, 4)
-
-KV_FORMANT_RUNS(KV_Formant_Ladder_Base_Mono, band_pass)
-KV_FORMANT_RUNS(KV_Formant_Ladder_Base_Mono, low_pass)
-KV_FORMANT_RUNS(KV_Formant_Ladder_Base_Stereo, band_pass)
-KV_FORMANT_RUNS(KV_Formant_Ladder_Base_Stereo, low_pass)
+KV_LADDER_PACKED_RUNS(KV_Formant_Ladder_Base_Mono, KV_Formant_Tap::band_pass)
+KV_LADDER_PACKED_RUNS(KV_Formant_Ladder_Base_Mono, KV_Formant_Tap::low_pass)
+KV_LADDER_PACKED_RUNS(KV_Formant_Ladder_Base_Stereo, KV_Formant_Tap::band_pass)
+KV_LADDER_PACKED_RUNS(KV_Formant_Ladder_Base_Stereo, KV_Formant_Tap::low_pass)

@@ -41,12 +41,6 @@ class KV_Formant_Ladder_Base
  private:
   friend Core;
 
-  template <KV_Formant_Tap tap, unsigned N>
-  void run_scalar(float* const* io, unsigned n) {
-    const KV_Formant_Coefficients k = this->c;  // a local copy, which io cannot alias
-    this->template run_chain<N>(io, n, [&k](unsigned s, float v, auto& st) { return run_stage<tap>(s, v, st, k); });
-  }
-
   // Stage s (0 to N - 1) on its input w, saturated, its three bands side by
   // side as in the packed loop: stage 1 alone follows the resonance. Returns
   // the stage's tap.

@@ -52,15 +52,23 @@ class KV_Ladder_Core : public Pass {
   // Runs n samples in place on io[0] to io[Channels - 1] through a family's
   // loops for one tap and N stages: its scalar steps for short blocks, else
   // its packed loop with the chosen instructions. All give the same bits. The
-  // family (a friend) has run_scalar, run_avx2 (where the build has an AVX2
+  // family (a friend) has run_stage, run_avx2 (where the build has an AVX2
   // path) and run_baseline.
   template <auto tap, unsigned N, class Family>
   static void run_dispatched(Family& family, float* const* io, unsigned n) {
-    if (n < shortest_packed_block) return family.template run_scalar<tap, N>(io, n);
+    if (n < shortest_packed_block) return family.template run_scalar<tap, N, Family>(io, n);
 #if KV_HAS_AVX2_PATH
     if (family.instruction_set == KV_Instruction_Set::avx2) return family.template run_avx2<tap, N>(io, n);
 #endif
     family.template run_baseline<tap, N>(io, n);
+  }
+
+  // The scalar steps: Family::run_stage<tap>(s, w, stages, coefficients) runs
+  // stage s of one channel on its input w and returns its tap.
+  template <auto tap, unsigned N, class Family>
+  void run_scalar(float* const* io, unsigned n) {
+    const Coefficients k = c;  // a local copy, which io cannot alias
+    run_chain<N>(io, n, [&k](unsigned s, float w, auto& st) { return Family::template run_stage<tap>(s, w, st, k); });
   }
 
   // Runs n samples of each channel in place on io[0] to io[Channels - 1]
@@ -99,3 +107,19 @@ class KV_Ladder_Core : public Pass {
 
   KV_Ladder_Oversampler<Channels> oversampler;
 };
+
+// Instantiates a ladder family's packed loops for one tap (TAP, a value of the
+// family's tap type) and 1 to 4 stages, in the family's own source file.
+#if KV_HAS_AVX2_PATH
+#define KV_LADDER_AVX2_RUN(BASE, TAP, N) template void BASE::run_avx2<TAP, N>(float* const*, unsigned);
+#else
+#define KV_LADDER_AVX2_RUN(BASE, TAP, N)
+#endif
+#define KV_LADDER_PACKED_RUN(BASE, TAP, N) \
+  KV_LADDER_AVX2_RUN(BASE, TAP, N)         \
+  template void BASE::run_baseline<TAP, N>(float* const*, unsigned);
+#define KV_LADDER_PACKED_RUNS(BASE, TAP) \
+  KV_LADDER_PACKED_RUN(BASE, TAP, 1)     \
+  KV_LADDER_PACKED_RUN(BASE, TAP, 2)     \
+  KV_LADDER_PACKED_RUN(BASE, TAP, 3)     \
+  KV_LADDER_PACKED_RUN(BASE, TAP, 4)

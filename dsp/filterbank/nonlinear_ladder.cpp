@@ -48,23 +48,9 @@ template <unsigned C, KV_Ladder_Tap tap, unsigned N>
   lanes.store(&this->stages[first], N);
 }
 
-#if KV_HAS_AVX2_PATH
-#define KV_LADDER_AVX2_RUN(BASE, TAP, N) template void BASE::run_avx2<KV_Ladder_Tap::TAP, N>(float* const*, unsigned);
-#else
-#define KV_LADDER_AVX2_RUN(BASE, TAP, N)
-#endif
-#define KV_LADDER_RUN(BASE, TAP, N) \
-  KV_LADDER_AVX2_RUN(BASE, TAP, N)  \
-  template void BASE::run_baseline<KV_Ladder_Tap::TAP, N>(float* const*, unsigned);
-#define KV_LADDER_RUNS(BASE, TAP) \
-  KV_LADDER_RUN(BASE, TAP, 1)     \
-  KV_LADDER_RUN(BASE, TAP, 2)     \
-  KV_LADDER_RUN(BASE, TAP, 3)     \
-  KV_LADDER_RUN(BASE, TAP, 4)
-
-KV_LADDER_RUNS(KV_Nonlinear_Ladder_Base_Mono, low_pass)
-KV_LADDER_RUNS(KV_Nonlinear_Ladder_Base_Mono, band_pass)
-KV_LADDER_RUNS(KV_Nonlinear_Ladder_Base_Mono, high_pass)
-KV_LADDER_RUNS(KV_Nonlinear_Ladder_Base_Stereo, low_pass)
-KV_LADDER_RUNS(KV_Nonlinear_Ladder_Base_Stereo, band_pass)
-KV_LADDER_RUNS(KV_Nonlinear_Ladder_Base_Stereo, high_pass)
+KV_LADDER_PACKED_RUNS(KV_Nonlinear_Ladder_Base_Mono, KV_Ladder_Tap::low_pass)
+KV_LADDER_PACKED_RUNS(KV_Nonlinear_Ladder_Base_Mono, KV_Ladder_Tap::band_pass)
+KV_LADDER_PACKED_RUNS(KV_Nonlinear_Ladder_Base_Mono, KV_Ladder_Tap::high_pass)
+KV_LADDER_PACKED_RUNS(KV_Nonlinear_Ladder_Base_Stereo, KV_Ladder_Tap::low_pass)
+KV_LADDER_PACKED_RUNS(KV_Nonlinear_Ladder_Base_Stereo, KV_Ladder_Tap::band_pass)
+KV_LADDER_PACKED_RUNS(KV_Nonlinear_Ladder_Base_Stereo, KV_Ladder_Tap::high_pass)

@@ -34,12 +34,6 @@ class KV_Nonlinear_Ladder_Base : public KV_Ladder_Core<Filter_Pass, Channels, KV
  private:
   friend Core;
 
-  template <KV_Ladder_Tap tap, unsigned N>
-  void run_scalar(float* const* io, unsigned n) {
-    const KV_Ladder_Coefficients k = this->c;  // a local copy, which io cannot alias
-    this->template run_chain<N>(io, n, [&k](unsigned s, float v, auto& st) { return run_stage<tap>(s, v, st, k); });
-  }
-
   // Stage s (0 to N - 1) on its input v, saturated: stage 1 alone follows the
   // resonance. Returns the stage's tap.
   template <KV_Ladder_Tap tap>

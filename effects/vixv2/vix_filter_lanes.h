@@ -7,8 +7,8 @@
 // instruction set.
 
 #include <cstdint>
-#include <cstring>
 
+#include "core/lane_memory.h"
 #include "vix_filter_bank.h"
 
 #if KV_HAS_AVX2_PATH
@@ -28,17 +28,8 @@ using Quad = float __attribute__((vector_size(16)));
 // slots of two stages stay below 1e4 for input within full scale.
 constexpr float kStateBound = 256.0f;
 
-template <class V>
-[[gnu::always_inline]] inline V load(const void* p) {
-  V v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-template <class V>
-[[gnu::always_inline]] inline void store(void* p, V v) {
-  std::memcpy(p, &v, sizeof v);
-}
+using kv_lanes::load;
+using kv_lanes::store;
 
 // max(-bound, x) then min(bound, .): a NaN, -0 and every value within the
 // bound pass as they are, as with a test on the magnitude. One instruction
@@ -48,10 +39,9 @@ struct Baseline {
 #if KV_HAS_AVX2_PATH
     const __m128 low = _mm_set1_ps(-kStateBound), high = _mm_set1_ps(kStateBound);
     __m128 half[2];
-    std::memcpy(half, &x, sizeof x);
+    store(half, x);
     for (__m128& h : half) h = _mm_min_ps(high, _mm_max_ps(low, h));
-    std::memcpy(&x, half, sizeof x);
-    return x;
+    return load<Floats>(half);
 #else
     const Floats low = Floats{} - kStateBound, high = Floats{} + kStateBound;
     x = low > x ? low : x;
