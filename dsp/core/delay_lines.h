@@ -95,6 +95,9 @@ class KV_Fractional_Delay_Line_Base {
   unsigned get_size() const { return line.size; }
   // Stored values per channel, samples or differences: 2 x size.
   std::size_t get_store_length() const { return values.size() / kPerPosition; }
+  // Maps the whole store for writing, keeping its contents; off the render
+  // thread, so that the writes of a render call take no page fault.
+  void make_resident() { values.make_resident(); }
 
  protected:
   void store(unsigned channel, float x) {

@@ -46,6 +46,8 @@ class KV_Harmonic_Generator_Core : public Pass {
 
   void update_for_sample_period() override;  // filters follow the new rate
   void reset() override;                     // clears filters and line
+  // Off the render thread: the line's pages mapped for the writes to come.
+  void make_resident() { line.make_resident(); }
 
   float get_filter_cutoff() const { return filter_cutoff; }
   float get_filter_q() const { return filter_q; }

@@ -16,6 +16,8 @@ class KV_Modulated_Delay_Base : public Pass {
   void set_delay(float seconds);  // base delay, at least two periods
 
   void reset() override;  // restarts the sweep and empties the line
+  // Off the render thread: the line's pages mapped for the writes to come.
+  void make_resident() { line.make_resident(); }
 
   float get_rate() const { return static_cast<float>(lfo.get_frequency()); }
   float get_phase() const { return static_cast<float>(lfo.get_phase()); }

@@ -71,6 +71,10 @@ class KV_Sub_Octave_Effect_Base : public Pass {
   // Resizes grains and window to a changed rate (may throw std::bad_alloc,
   // changing nothing), then restarts all grains with empty buffers.
   void reset() override;
+  // Off the render thread: the grain buffers' pages mapped for the writes to come.
+  void make_resident() {
+    for (auto& b : stores.buffers) b.make_resident();
+  }
 
   unsigned get_grain_length() const { return grains.grain_length; }
 

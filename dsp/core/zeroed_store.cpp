@@ -1,5 +1,6 @@
 #include "zeroed_store.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -18,8 +19,9 @@
 #endif
 #endif
 
-#ifndef KV_STORE_FROM_CALLOC
+#if __has_include(<sys/mman.h>)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -57,13 +59,29 @@ KV_Zeroed_Store::~KV_Zeroed_Store() {
 KV_Zeroed_Store::KV_Zeroed_Store(KV_Zeroed_Store&& other) noexcept
     : values(std::exchange(other.values, nullptr)),
       length(std::exchange(other.length, 0)),
-      release(std::exchange(other.release, nullptr)) {}
+      release(std::exchange(other.release, nullptr)),
+      resident(std::exchange(other.resident, false)) {}
 
 KV_Zeroed_Store& KV_Zeroed_Store::operator=(KV_Zeroed_Store&& other) noexcept {
   std::swap(values, other.values);
   std::swap(length, other.length);
   std::swap(release, other.release);
+  std::swap(resident, other.resident);
   return *this;
+}
+
+// Every page that holds a value, from the page where the values begin: a
+// calloc block need not begin on a page, and populating the pages it shares
+// changes nothing in them. Kernels before 5.14 know no MADV_POPULATE_WRITE
+// and refuse it (EINVAL); the pages are then left to the first writes.
+void KV_Zeroed_Store::make_resident() {
+#if defined(MADV_POPULATE_WRITE)
+  if (length == 0 || resident) return;
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(values) & ~(page - 1);
+  const auto end = reinterpret_cast<std::uintptr_t>(values + length);
+  resident = madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE) == 0;
+#endif
 }
 
 void KV_Zeroed_Store::zero(std::size_t begin, std::size_t end) {

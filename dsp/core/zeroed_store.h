@@ -1,7 +1,9 @@
 #pragma once
 // A zero-filled float array whose pages the system supplies on demand: they
 // become resident only when something writes them, so a long store that nothing
-// uses costs next to no memory, and a fresh one needs no clearing.
+// uses costs next to no memory, and a fresh one needs no clearing. The owner of
+// a store that will be written makes it resident ahead of time, off the render
+// thread, so that no write in a render call takes a page fault.
 
 #include <cstddef>
 
@@ -24,11 +26,17 @@ class KV_Zeroed_Store {
 
   // Zeroes the values at begin ... end - 1.
   void zero(std::size_t begin, std::size_t end);
+  // Maps every page of the values for writing, as a write would, without
+  // changing them; safe while another thread reads and writes the values.
+  // Where the system cannot, the pages stay to be mapped on first touch. A
+  // store does it once: its pages stay mapped until it is released.
+  void make_resident();
 
  private:
   float* values = nullptr;
   std::size_t length = 0;
   void (*release)(void* memory, std::size_t bytes) = nullptr;  // of the source the values came from
+  bool resident = false;  // make_resident mapped the pages
 };
 
 // Where every store takes its memory and gives it back: zero pages mapped from

@@ -29,6 +29,18 @@ float slot_value(KV_Engine_Host& host, unsigned slot, KV_Pell_Slot_Field field) 
   return std::isnan(value) ? 0.0f : value;
 }
 
+// Negative types wrap to large values, which select the pass pair.
+unsigned slot_type(KV_Engine_Host& host, unsigned slot) {
+  return static_cast<unsigned>(lrintf(slot_value(host, slot, kPellSlot_Type)));
+}
+
+// The effects that keep memory the system maps on first touch can make it
+// resident; the others have none.
+template <class Effect>
+void make_resident_if_mapped(Effect& effect) {
+  if constexpr (requires { effect.make_resident(); }) effect.make_resident();
+}
+
 // Milliseconds to seconds, the product in double.
 float seconds(float milliseconds) { return static_cast<float>(static_cast<double>(milliseconds) * 0.001); }
 
@@ -69,6 +81,29 @@ void KV_Pell_Slot_Effects::reset_effects(float sample_period) {
   set_period_all(ring_modulator_effect_mono, sample_period);
 }
 
+template <class Use>
+bool KV_Pell_Slot_Effects::on_selected_pair(unsigned k, unsigned type, Use use) {
+  switch (type) {
+    case kPellEffect_Vibrato:
+      use(vibrato_effect_mono[k], vibrato_effect_stereo[k]);
+      return true;
+    case kPellEffect_ReverbDelay:
+      use(allpass_vibrator_effect_mono[k], allpass_vibrator_effect_stereo[k]);
+      return true;
+    case kPellEffect_RingMod:
+      use(ring_modulator_effect_mono[k], ring_modulator_effect_stereo[k]);
+      return true;
+    case kPellEffect_Suboctave:
+      use(sub_octave_effect_mono[k], sub_octave_effect_stereo[k]);
+      return true;
+    case kPellEffect_HarmonicGenerator:
+      use(harmonic_generator_effect_mono[k], harmonic_generator_effect_stereo[k]);
+      return true;
+    default:
+      return false;
+  }
+}
+
 void KV_Pell_Slot_Effects::configure_effect_slots(KV_Engine_Host& host, const KV_Slot_Context&,
                                                   KV_Slot_Routing& routing) {
   for (unsigned k = 0; k < kSequenceCount; ++k) {
@@ -102,31 +137,27 @@ void KV_Pell_Slot_Effects::configure_effect_slots(KV_Engine_Host& host, const KV
     harmonic_generator_effect_stereo[k]->set_tone_factor(tone_factor);
     harmonic_generator_effect_mono[k]->set_tone_factor(tone_factor);
 
-    // Negative types wrap to large values, which select the pass pair.
-    switch (static_cast<unsigned>(lrintf(slot_value(host, k, kPellSlot_Type)))) {
-      case kPellEffect_Vibrato:
-        routing.mono[k] = vibrato_m.get();
-        routing.stereo[k] = vibrato_s.get();
-        break;
-      case kPellEffect_ReverbDelay:
-        routing.mono[k] = allpass_m.get();
-        routing.stereo[k] = allpass_s.get();
-        break;
-      case kPellEffect_RingMod:
-        routing.mono[k] = ring_modulator_effect_mono[k].get();
-        routing.stereo[k] = ring_modulator_effect_stereo[k].get();
-        break;
-      case kPellEffect_Suboctave:
-        routing.mono[k] = sub_octave_effect_mono[k].get();
-        routing.stereo[k] = sub_octave_effect_stereo[k].get();
-        break;
-      case kPellEffect_HarmonicGenerator:
-        routing.mono[k] = harmonic_generator_effect_mono[k].get();
-        routing.stereo[k] = harmonic_generator_effect_stereo[k].get();
-        break;
-      default:
-        routing.route_to_pass(k);
-        break;
-    }
+    const bool routed = on_selected_pair(k, slot_type(host, k), [&routing, k](auto& mono, auto& stereo) {
+      routing.mono[k] = mono.get();
+      routing.stereo[k] = stereo.get();
+    });
+    if (!routed) routing.route_to_pass(k);
   }
+}
+
+void KV_Pell_Slot_Effects::make_resident(KV_Engine_Host& host, uint32_t output_channels) {
+  const bool runs_stereo = output_channels != 1;
+  const bool runs_mono = !runs_stereo || host.parameter(kParam_StereoSplit) > 0.0f;
+  for (unsigned k = 0; k < kSequenceCount; ++k)
+    on_selected_pair(k, slot_type(host, k), [runs_mono, runs_stereo](auto& mono, auto& stereo) {
+      if (runs_mono) make_resident_if_mapped(*mono);
+      if (runs_stereo) make_resident_if_mapped(*stereo);
+    });
+}
+
+bool KV_Pell_Slot_Effects::residency_depends_on(unsigned id) const {
+  if (id == kParam_StereoSplit) return true;
+  if (id < kPellSlotParameterBase) return false;
+  const unsigned field = id - kPellSlotParameterBase;
+  return field < kPellSlotParameterCount * kSequenceCount && field % kPellSlotParameterCount == kPellSlot_Type;
 }

@@ -46,6 +46,12 @@ class KV_Pell_Slot_Effects : public KV_Slot_Effects {
   void create_effects(float sample_period) override;
   void reset_effects(float sample_period) override;
   void configure_effect_slots(KV_Engine_Host& host, const KV_Slot_Context& context, KV_Slot_Routing& routing) override;
+  // The lines and grain buffers of the effects the slots' types select, for
+  // the channels they run: mono output and the stereo split run the mono
+  // effects, stereo output the stereo ones.
+  void make_resident(KV_Engine_Host& host, uint32_t output_channels) override;
+  // Every Effect N Type and Stereo Split.
+  bool residency_depends_on(unsigned id) const override;
 
   template <class Effect>
   using Slots = std::array<std::unique_ptr<Effect>, kSequenceCount>;
@@ -62,6 +68,11 @@ class KV_Pell_Slot_Effects : public KV_Slot_Effects {
   const Slots<KV_Harmonic_Generator_Effect_Stereo>& harmonic_stereo() const { return harmonic_generator_effect_stereo; }
 
  private:
+  // Calls use(mono, stereo) with the pair of slot k that `type` selects; false,
+  // calling nothing, for a type that selects the pass pair.
+  template <class Use>
+  bool on_selected_pair(unsigned k, unsigned type, Use use);
+
   Slots<KV_Sub_Octave_Effect_Stereo> sub_octave_effect_stereo;
   Slots<KV_Sub_Octave_Effect_Mono> sub_octave_effect_mono;
   Slots<KV_Vibrato_Delay_Effect_Stereo> vibrato_effect_stereo;

@@ -7,6 +7,7 @@
 KV_Effect_Slot_Stage::KV_Effect_Slot_Stage(std::unique_ptr<KV_Slot_Effects> effects) : product(std::move(effects)) {}
 
 void KV_Effect_Slot_Stage::allocate(float sample_period) {
+  std::lock_guard<std::mutex> hold(memory);
   auto stereo = std::make_unique<KV_Pass_Effect_Stereo>(sample_period);
   auto mono = std::make_unique<KV_Pass_Effect_Mono>(sample_period);
   slots.pass_stereo = stereo.get();
@@ -15,13 +16,20 @@ void KV_Effect_Slot_Stage::allocate(float sample_period) {
   pass_mono = std::move(mono);
   for (unsigned k = 0; k < kSequenceCount; ++k) slots.route_to_pass(k);
   product->create_effects(sample_period);
+  allocated = true;
 }
 
 void KV_Effect_Slot_Stage::reset(float sample_period, bool) {
+  std::lock_guard<std::mutex> hold(memory);
   // Every effect compares the period with its own and rebuilds only on a change.
   pass_stereo->set_sample_period(sample_period);
   pass_mono->set_sample_period(sample_period);
   product->reset_effects(sample_period);
+}
+
+void KV_Effect_Slot_Stage::make_resident(KV_Engine_Host& host, uint32_t output_channels) {
+  std::lock_guard<std::mutex> hold(memory);
+  if (allocated) product->make_resident(host, output_channels);
 }
 
 void KV_Effect_Slot_Stage::configure(KV_Engine_Host& host, const KV_Slot_Context& context) {

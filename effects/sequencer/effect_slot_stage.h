@@ -5,6 +5,7 @@
 // and configures its own effects through KV_Slot_Effects.
 
 #include <memory>
+#include <mutex>
 
 #include "core/effect.h"
 #include "core/pass_effect.h"
@@ -36,6 +37,10 @@ class KV_Slot_Effects {
   // effects it runs and push the slot's parameters into them.
   virtual void configure_effect_slots(KV_Engine_Host& host, const KV_Slot_Context& context,
                                       KV_Slot_Routing& routing) = 0;
+  // As KV_Slot_Stage's, for effects whose memory the system maps on first
+  // touch; called only once the effects exist, never during a reset.
+  virtual void make_resident(KV_Engine_Host&, uint32_t /*output_channels*/) {}
+  virtual bool residency_depends_on(unsigned /*id*/) const { return false; }
 };
 
 class KV_Effect_Slot_Stage : public KV_Slot_Stage {
@@ -45,6 +50,8 @@ class KV_Effect_Slot_Stage : public KV_Slot_Stage {
   void allocate(float sample_period) override;
   void reset(float sample_period, bool rate_changed) override;
   void configure(KV_Engine_Host& host, const KV_Slot_Context& context) override;
+  void make_resident(KV_Engine_Host& host, uint32_t output_channels) override;
+  bool residency_depends_on(unsigned id) const override { return product->residency_depends_on(id); }
   void render_mono(const KV_Slot_Block& block) override;
   void render_stereo(const KV_Slot_Block& block) override;
   void render_split_stereo(const KV_Slot_Block& block) override;
@@ -57,4 +64,8 @@ class KV_Effect_Slot_Stage : public KV_Slot_Stage {
   std::unique_ptr<KV_Pass_Effect_Stereo> pass_stereo;
   std::unique_ptr<KV_Pass_Effect_Mono> pass_mono;
   KV_Slot_Routing slots;
+  // Held while the effects are created or reset and while their memory is
+  // made resident, which a thread other than the resetting one may ask for.
+  std::mutex memory;
+  bool allocated = false;
 };

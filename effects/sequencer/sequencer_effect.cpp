@@ -165,6 +165,20 @@ OSStatus KV_Sequencer_Effect<Record>::GetParameterInfo(AudioUnitScope scope, Aud
   return noErr;
 }
 
+// A slot whose type the new value changes gets the memory it will write
+// resident here, on the setting thread, rather than in the render call that
+// first writes it.
+template <class Record>
+OSStatus KV_Sequencer_Effect<Record>::SetParameter(AudioUnitParameterID id, AudioUnitScope scope,
+                                                   AudioUnitElement element, AudioUnitParameterValue value,
+                                                   UInt32 offset) {
+  const bool decides_residency = scope == kAudioUnitScope_Global && slot_stage->residency_depends_on(id);
+  const bool changes = decides_residency && Globals()->GetParameter(id) != value;
+  const OSStatus result = AUEffectBase::SetParameter(id, scope, element, value, offset);
+  if (result == noErr && changes) slot_stage->make_resident(*this, sequencer->output_channels());
+  return result;
+}
+
 template <class Record>
 OSStatus KV_Sequencer_Effect<Record>::GetParameterValueStrings(AudioUnitScope scope, AudioUnitParameterID id,
                                                                CFArrayRef* strings) {
@@ -206,6 +220,7 @@ template <class Record>
 OSStatus KV_Sequencer_Effect<Record>::RestoreState(CFPropertyListRef state) {
   const OSStatus result = AUEffectBase::RestoreState(state);
   if (result != noErr) return result;
+  slot_stage->make_resident(*this, sequencer->output_channels());  // for the slot types restored
   if (state == nullptr || CFGetTypeID(state) != CFDictionaryGetTypeID()) return kAudioUnitErr_InvalidPropertyValue;
   auto dictionary = static_cast<CFDictionaryRef>(state);
   for (unsigned k = 0; k < kSequenceCount; ++k) {

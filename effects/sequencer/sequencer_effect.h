@@ -29,6 +29,8 @@ class KV_Sequencer_Effect : public AUEffectBase, private KV_Engine_Host {
   OSStatus SetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, const void* data,
                        UInt32 size) override;
   OSStatus GetParameterInfo(AudioUnitScope scope, AudioUnitParameterID id, AudioUnitParameterInfo& info) override;
+  OSStatus SetParameter(AudioUnitParameterID id, AudioUnitScope scope, AudioUnitElement element,
+                        AudioUnitParameterValue value, UInt32 offset) override;
   OSStatus SaveState(CFPropertyListRef* state) override;
   OSStatus RestoreState(CFPropertyListRef state) override;
   OSStatus GetParameterValueStrings(AudioUnitScope scope, AudioUnitParameterID id, CFArrayRef* strings) override;

@@ -100,6 +100,7 @@ template <class Record>
 void KV_Sequencer_Engine<Record>::reset_slots() {
   stage.reset(period, period != stage_period);
   stage_period = period;
+  stage.make_resident(host, output_channels());
 }
 
 template <class Record>

@@ -49,8 +49,8 @@ class KV_Sequencer_Engine {
   // False when memory ran out: what existed before is kept and stays usable.
   bool initialize(double sample_rate, uint32_t max_frames, uint32_t output_channels);
   // Rebuilds the buffers when the maximum frames changed, resets the slots at
-  // the sample period, makes the control update due and announces every
-  // parameter. False when memory ran out, as for initialize.
+  // the sample period and makes resident what the slots in use will write,
+  // makes the control update due and announces every parameter. False when memory ran out, as for initialize.
   bool reset(double sample_rate, uint32_t max_frames, uint32_t output_channels);
 
   // Render thread; the output may be the input. Silence before the first

@@ -43,6 +43,15 @@ class KV_Slot_Stage {
   // Render thread, between blocks, at control rate: take the slots' parameters.
   virtual void configure(KV_Engine_Host& host, const KV_Slot_Context& context) = 0;
 
+  // Host threads, never the render thread, and safe while it renders: map the
+  // memory that the slots the parameters put in use will write for
+  // `output_channels`, so that no write of a render call takes a page fault;
+  // slots not in use take none. The engine calls it after every reset, the
+  // plug-in after a restored state and whenever a parameter set changes one
+  // that residency_depends_on. The default stage has no such memory.
+  virtual void make_resident(KV_Engine_Host&, uint32_t /*output_channels*/) {}
+  virtual bool residency_depends_on(unsigned /*id*/) const { return false; }
+
   // Render thread: fill the slot buffers of one block. In mono only the left
   // buffers count. Split stereo: odd slots (k even) take the left input and
   // leave 0 in their right buffer, even slots the reverse.

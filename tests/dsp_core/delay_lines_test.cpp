@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include "mapped_store_memory.h"
 #include "signal_helpers.h"
 
 namespace {
@@ -127,6 +128,29 @@ TEST(FractionalDelayLine, ARateChangeThatRunsOutOfMemoryLeavesTheLineAsItWas) {
   line.set_sample_rate(8.0f);
   EXPECT_EQ(line.get_size(), 32u) << "with memory the change goes through";
   EXPECT_EQ(contents(line, false), std::vector<float>(31, 0.0f));
+}
+
+TEST(FractionalDelayLine, MakingItResidentMapsEveryPageAndKeepsWhatItHolds) {
+  if (!system_populates_pages()) GTEST_SKIP() << "this kernel maps pages on first touch only";
+  Mapped_Store_Memory mapped;
+  // A reverb delay's 5 s, at a rate whose periods are exact in float.
+  KV_Fractional_Delay_Line_Linear_Interpolation_Stereo line(32768.0f, 5.0f);
+  for (float x : {1.0f, 2.0f, 4.0f}) line.write(x, -x);
+  // Samples and differences of both channels.
+  const std::size_t whole = Mapped_Store_Memory::pages_of(4 * line.get_store_length());
+  EXPECT_LT(Mapped_Store_Memory::resident_bytes(), whole / 100) << "only the pages written so far";
+
+  line.make_resident();
+  EXPECT_EQ(Mapped_Store_Memory::resident_bytes(), whole);
+  float l, r;
+  line.read(&l, &r, 3.0f / 32768.0f);
+  EXPECT_EQ(l, 1.0f);
+  EXPECT_EQ(r, -1.0f);
+  line.read(&l, &r, 5.0f);
+  EXPECT_EQ(l, 0.0f) << "silence before the writes";
+  line.write(8.0f, -8.0f);
+  line.read(&l, &r, 1.0f / 32768.0f);
+  EXPECT_EQ(l, 8.0f);
 }
 
 TEST(FractionalDelayLine, DegenerateLengthsStillHoldOneSampleOfDelay) {

@@ -6,9 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
+#include "../support/page_population.h"
 #include "pell_unit_fixture.h"
 #include "sequence_shapes.h"
 
@@ -155,6 +158,37 @@ TEST_F(PellUnit, StateRoundTripUnderPellsIdentity) {
   CFRelease(foreign);
   CFRelease(state);
   AudioComponentInstanceDispose(other);
+}
+
+long resident_bytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+// A slot's type set through the Audio Unit API, or restored with a state,
+// gets its line resident on the setting thread, before any render writes it:
+// at 96 kHz 480000 positions of a reverb delay, 96000 of a vibrato, 32 bytes
+// each in stereo.
+TEST_F(PellUnit, ASlotTypeSetOrRestoredGetsItsLineResidentAtOnce) {
+  if (!system_populates_pages()) GTEST_SKIP() << "this kernel maps pages on first touch only";
+  configure(2, 512, 96000.0);
+  ASSERT_EQ(AudioUnitInitialize(unit), noErr);
+  const long before = resident_bytes();
+  set_parameter(5 + 7 * 1, 2.0f);  // Effect 2: Reverb Delay
+  const long after_set = resident_bytes();
+  EXPECT_GE(after_set - before, 32L * 480000);
+
+  AudioComponentInstance other = open();
+  AudioUnitSetParameter(other, 5 + 7 * 2, kAudioUnitScope_Global, 0, 1.0f, 0);  // Effect 3: Vibrato
+  CFPropertyListRef state = nullptr;
+  UInt32 size = sizeof state;
+  ASSERT_EQ(AudioUnitGetProperty(other, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &state, &size), noErr);
+  AudioComponentInstanceDispose(other);
+  ASSERT_EQ(restore_state(state), noErr);
+  CFRelease(state);
+  EXPECT_GE(resident_bytes() - after_set, 32L * 96000);
 }
 
 TEST_F(PellUnit, ShippedPresetRestoresAndSoundsThroughSeveralSlotTypes) {
