@@ -1,6 +1,8 @@
 // Lanes of eight floats and doubles pass only between functions inlined into
 // one another, never across a call, so the ABI of the baseline build does not
-// apply to them.
+// apply to them: every function that takes or gives one is always inlined,
+// unoptimised builds included, where an AVX2 caller and a baseline callee
+// would disagree on where the lanes go.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 #include "vix_filter_bank.h"
@@ -20,7 +22,7 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // Mono: every slot on the one input and the mono state.
 struct Mono_Layout {
   static constexpr unsigned channels = 1;
-  Floats input(unsigned, uint32_t j) const { return Floats{} + in[j]; }
+  [[gnu::always_inline]] Floats input(unsigned, uint32_t j) const { return Floats{} + in[j]; }
   KV_Vix_Channel_State* state_of(KV_Vix_Channel_State* state, unsigned, unsigned) const { return &state[0]; }
   float* const* slots(unsigned) const { return out; }
 
@@ -31,7 +33,7 @@ struct Mono_Layout {
 // Stereo: channel c of every slot on input c and state c.
 struct Stereo_Layout {
   static constexpr unsigned channels = 2;
-  Floats input(unsigned c, uint32_t j) const { return Floats{} + in[c][j]; }
+  [[gnu::always_inline]] Floats input(unsigned c, uint32_t j) const { return Floats{} + in[c][j]; }
   KV_Vix_Channel_State* state_of(KV_Vix_Channel_State* state, unsigned c, unsigned) const { return &state[c]; }
   float* const* slots(unsigned c) const { return out[c]; }
 
@@ -43,7 +45,7 @@ struct Stereo_Layout {
 // state and even slots on the right, each slot written to its side's buffer.
 struct Split_Layout {
   static constexpr unsigned channels = 1;
-  Floats input(unsigned, uint32_t j) const {
+  [[gnu::always_inline]] Floats input(unsigned, uint32_t j) const {
     const float l = in[0][j], r = in[1][j];
     return Floats{l, r, l, r, l, r, l, r};
   }
