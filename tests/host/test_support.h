@@ -29,10 +29,11 @@ struct ProcessResult {
   int exit_code = -1;
   std::string out;
   std::string err;
+  long peak_kilobytes = 0;  // the most memory the program held resident at once
 };
 
 // Runs a program with the given arguments and KV_COMPONENT_PATH set to the test components,
-// capturing its output streams.
+// capturing its output streams and its peak memory.
 ProcessResult run_program(const std::filesystem::path& program, const std::vector<std::string>& arguments);
 
 // A clip of deterministic noise in [-0.5, 0.5).
