@@ -48,7 +48,7 @@ constexpr const char* kUsage = R"(usage: kvhost COMMAND [ARGUMENTS]
   help                                  this text
 
 EFFECT is a component name, searched on KV_COMPONENT_PATH and then in the build's Components
-folder, or a path to a .component bundle.
+folder, or a path to a .component bundle. An output named - is standard output.
 )";
 
 constexpr UInt32 kDefaultBlock = 512;
@@ -70,6 +70,42 @@ const std::map<AudioUnitParameterUnit, const char*> kUnitNames = {
     {kAudioUnitParameterUnit_Beats, "Beats"},
     {kAudioUnitParameterUnit_Milliseconds, "Milliseconds"},
 };
+
+// What each command takes after its name: its options and its positionals.
+struct CommandGrammar {
+  std::vector<OptionSpec> options;
+  std::vector<std::string> positionals;
+};
+
+HostError unknown_command(const std::string& command) {
+  return HostError("unknown command '" + command + "' (see 'kvhost help')");
+}
+
+const std::map<std::string, CommandGrammar>& command_grammars() {
+  static const std::map<std::string, CommandGrammar> grammars = {
+      {"list", {{}, {}}},
+      {"info", {{{"--json", Kind::Flag}}, {"EFFECT"}}},
+      {"render",
+       {{{"-i", Kind::Value},
+         {"-o", Kind::Value},
+         {"--preset", Kind::Value},
+         {"--set", Kind::Repeated},
+         {"--host-tempo", Kind::Value},
+         {"--block", Kind::Value}},
+        {"EFFECT"}}},
+      {"preset", {{{"-o", Kind::Value}, {"--preset", Kind::Value}, {"--set", Kind::Repeated}}, {"EFFECT"}}},
+      {"validate", {{}, {"EFFECT"}}},
+      {"snapshot", {{{"-o", Kind::Value}, {"--preset", Kind::Value}, {"--set", Kind::Repeated}}, {"EFFECT"}}},
+      {"edit",
+       {{{"--preset", Kind::Value},
+         {"--set", Kind::Repeated},
+         {"--save", Kind::Value},
+         {"-i", Kind::Value},
+         {"-o", Kind::Value}},
+        {"EFFECT"}}},
+  };
+  return grammars;
+}
 
 std::string unit_name(AudioUnitParameterUnit unit) {
   auto found = kUnitNames.find(unit);
@@ -211,8 +247,20 @@ void show_until_closed(HostedEffect& effect) {
 
 }  // namespace
 
+std::vector<std::string> command_names() {
+  std::vector<std::string> names;
+  for (const auto& [name, grammar] : command_grammars()) names.push_back(name);
+  return names;
+}
+
+CommandLine parse_command(const std::string& command, const std::vector<std::string>& words) {
+  const auto grammar = command_grammars().find(command);
+  if (grammar == command_grammars().end()) throw unknown_command(command);
+  return CommandLine(command, words, grammar->second.options, grammar->second.positionals);
+}
+
 int list_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out) {
-  CommandLine line("list", words, {}, {});
+  CommandLine line = parse_command("list", words);
   const auto bundles = locator.installed();
   std::size_t width = 0;
   for (const auto& bundle : bundles) width = std::max(width, bundle.stem().string().size());
@@ -233,7 +281,7 @@ int list_command(const std::vector<std::string>& words, const ComponentLocator& 
 }
 
 int info_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out) {
-  CommandLine line("info", words, {{"--json", Kind::Flag}}, {"EFFECT"});
+  CommandLine line = parse_command("info", words);
   HostedEffect effect(locator.find(line.positional(0)));
   const auto parameters = effect.parameters();
   if (line.has("--json"))
@@ -244,14 +292,7 @@ int info_command(const std::vector<std::string>& words, const ComponentLocator& 
 }
 
 int render_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream&) {
-  CommandLine line("render", words,
-                   {{"-i", Kind::Value},
-                    {"-o", Kind::Value},
-                    {"--preset", Kind::Value},
-                    {"--set", Kind::Repeated},
-                    {"--host-tempo", Kind::Value},
-                    {"--block", Kind::Value}},
-                   {"EFFECT"});
+  CommandLine line = parse_command("render", words);
   const std::string input_path = line.required("-i", "IN.wav");
   const std::string output_path = line.required("-o", "OUT.wav");
   const UInt32 block =
@@ -273,8 +314,7 @@ int render_command(const std::vector<std::string>& words, const ComponentLocator
 }
 
 int preset_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream&) {
-  CommandLine line("preset", words, {{"-o", Kind::Value}, {"--preset", Kind::Value}, {"--set", Kind::Repeated}},
-                   {"EFFECT"});
+  CommandLine line = parse_command("preset", words);
   const std::string output_path = line.required("-o", "OUT.aupreset");
   HostedEffect effect(locator.find(line.positional(0)));
   effect.configure(kPresetSampleRate, effect.supports_channels(2) ? 2 : 1, kDefaultBlock);
@@ -285,7 +325,7 @@ int preset_command(const std::vector<std::string>& words, const ComponentLocator
 }
 
 int validate_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out) {
-  CommandLine line("validate", words, {}, {"EFFECT"});
+  CommandLine line = parse_command("validate", words);
   const auto bundle = locator.find(line.positional(0));
   Validator validator(bundle, out);
   const auto failures = validator.run();
@@ -296,8 +336,7 @@ int validate_command(const std::vector<std::string>& words, const ComponentLocat
 }
 
 int snapshot_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream&) {
-  CommandLine line("snapshot", words, {{"-o", Kind::Value}, {"--preset", Kind::Value}, {"--set", Kind::Repeated}},
-                   {"EFFECT"});
+  CommandLine line = parse_command("snapshot", words);
   const std::string output_path = line.required("-o", "VIEW.png");
   HostedEffect effect(locator.find(line.positional(0)));
   effect.configure(kPresetSampleRate, effect.supports_channels(2) ? 2 : 1, kDefaultBlock);
@@ -311,13 +350,7 @@ int snapshot_command(const std::vector<std::string>& words, const ComponentLocat
 }
 
 int edit_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream&) {
-  CommandLine line("edit", words,
-                   {{"--preset", Kind::Value},
-                    {"--set", Kind::Repeated},
-                    {"--save", Kind::Value},
-                    {"-i", Kind::Value},
-                    {"-o", Kind::Value}},
-                   {"EFFECT"});
+  CommandLine line = parse_command("edit", words);
   if (line.has("-i") != line.has("-o")) throw HostError("edit: -i and -o go together");
   NSApplication* application = NSApplication::sharedApplication();
   if (!application->openDisplay()) throw HostError("edit needs an X display, and none could be opened (DISPLAY)");
@@ -355,7 +388,7 @@ int run_kvhost(const std::vector<std::string>& words, const ComponentLocator& lo
   if (command == "validate") return validate_command(rest, locator, out);
   if (command == "snapshot") return snapshot_command(rest, locator, out);
   if (command == "edit") return edit_command(rest, locator, out);
-  throw HostError("unknown command '" + command + "' (see 'kvhost help')");
+  throw unknown_command(command);
 }
 
 }  // namespace kvhost
