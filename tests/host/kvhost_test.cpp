@@ -287,17 +287,7 @@ TEST_F(KvhostTest, BadInputGivesOneLineNonZeroExitAndNoOutput) {
   const auto in = write_input("in.wav", 1, 100).string();
   std::ofstream(dir / "garbage.wav") << "not a sound file";
   std::ofstream(dir / "garbage.aupreset") << "<?xml version=\"1.0\"?><plist><dict><key>x</key>";
-  {
-    SF_INFO info{};
-    info.samplerate = 44100;
-    info.channels = 4;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open((dir / "quad.wav").c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr);
-    const float frame[4] = {};
-    sf_writef_float(file, frame, 1);
-    sf_close(file);
-  }
+  test::write_sound_file(dir / "quad.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 4, 44100, {0, 0, 0, 0});
   ASSERT_EQ(run_kvhost({"preset", "KVHostProbe", "-o", (dir / "probe.aupreset").string()}).exit_code, 0);
   for (double rate : {1.0, 999.0, 1000001.0, 1e7})
     write_wav(dir / ("rate" + std::to_string(int(rate)) + ".wav"), test::make_noise_clip(1, 10, rate, 2));

@@ -253,15 +253,7 @@ TEST(WavFile, RefusesMissingGarbageAndMultichannelFiles) {
   std::ofstream(dir / "garbage.wav") << "RIFF\x10\0\0\0WAVEjunk";
   EXPECT_THROW(read_wav(dir / "garbage.wav"), HostError);
 
-  SF_INFO info{};
-  info.samplerate = 44100;
-  info.channels = 3;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE* file = sf_open((dir / "three.wav").c_str(), SFM_WRITE, &info);
-  ASSERT_NE(file, nullptr);
-  short frame[3] = {1, 2, 3};
-  sf_writef_short(file, frame, 1);
-  sf_close(file);
+  test::write_sound_file(dir / "three.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3, 44100, {1, 2, 3});
   try {
     read_wav(dir / "three.wav");
     ADD_FAILURE() << "three channels accepted";
@@ -282,15 +274,7 @@ TEST(WavFile, ACutShortFileReadsWhatItHoldsAndItsHeaderTellsWhatWasPromised) {
   EXPECT_EQ(promised_frame_count(dir / "cut.wav"), 10001u);
 
   // Headers that promise nothing: another format, garbage, a header cut before the data chunk.
-  SF_INFO info{};
-  info.samplerate = 8000;
-  info.channels = 1;
-  info.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
-  SNDFILE* file = sf_open((dir / "clip.aiff").c_str(), SFM_WRITE, &info);
-  ASSERT_NE(file, nullptr);
-  short frame[1] = {1};
-  sf_writef_short(file, frame, 1);
-  sf_close(file);
+  test::write_sound_file(dir / "clip.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, 8000, {1});
   std::ofstream(dir / "garbage.wav") << "RIFF\x10\0\0\0WAVEjunk";
   std::filesystem::copy_file(dir / "whole.wav", dir / "header.wav");
   std::filesystem::resize_file(dir / "header.wav", 30);
@@ -301,15 +285,7 @@ TEST(WavFile, ACutShortFileReadsWhatItHoldsAndItsHeaderTellsWhatWasPromised) {
 // libsndfile takes a data chunk whose size is cut off as an empty one.
 TEST(WavFile, AFileCutInsideItsDataChunksHeaderIsRefused) {
   TempDir dir;
-  SF_INFO info{};
-  info.samplerate = 44100;
-  info.channels = 1;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE* file = sf_open((dir / "whole.wav").c_str(), SFM_WRITE, &info);
-  ASSERT_NE(file, nullptr);
-  const std::vector<short> frames(1000, 100);
-  sf_writef_short(file, frames.data(), 1000);
-  sf_close(file);
+  test::write_sound_file(dir / "whole.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, std::vector<short>(1000, 100));
   std::ifstream in(dir / "whole.wav", std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::size_t data = bytes.find("data");

@@ -36,6 +36,11 @@ struct ProcessResult {
 // capturing its output streams and its peak memory.
 ProcessResult run_program(const std::filesystem::path& program, const std::vector<std::string>& arguments);
 
+// Writes a sound file in a format libsndfile writes (SF_FORMAT_WAV | SF_FORMAT_PCM_16, ...) from
+// interleaved 16-bit frames; throws when libsndfile refuses.
+void write_sound_file(const std::filesystem::path& path, int format, int channels, int rate,
+                      const std::vector<short>& interleaved);
+
 // A clip of deterministic noise in [-0.5, 0.5).
 AudioClip make_noise_clip(std::size_t channels, std::size_t frames, double rate, unsigned seed);
 
