@@ -31,21 +31,21 @@ constexpr float kStateBound = 256.0f;
 using kv_lanes::load;
 using kv_lanes::store;
 
-// max(-bound, x) then min(bound, .): a NaN, -0 and every value within the
-// bound pass as they are, as with a test on the magnitude. One instruction
-// each way, with the instructions of the block loop's set.
+// max(-bound, x) then min(bound, .) in place: a NaN, -0 and every value
+// within the bound pass as they are, as with a test on the magnitude. One
+// instruction each way, with the instructions of the block loop's set.
 struct Baseline {
-  [[gnu::always_inline]] static Floats bounded(Floats x) {
+  [[gnu::always_inline]] static void bound(Floats& x) {
 #if KV_HAS_AVX2_PATH
     const __m128 low = _mm_set1_ps(-kStateBound), high = _mm_set1_ps(kStateBound);
     __m128 half[2];
     store(half, x);
     for (__m128& h : half) h = _mm_min_ps(high, _mm_max_ps(low, h));
-    return load<Floats>(half);
+    x = load<Floats>(half);
 #else
     const Floats low = Floats{} - kStateBound, high = Floats{} + kStateBound;
     x = low > x ? low : x;
-    return high < x ? high : x;
+    x = high < x ? high : x;
 #endif
   }
 };
@@ -53,9 +53,11 @@ struct Baseline {
 #if KV_HAS_AVX2_PATH
 struct Avx2 {
   // Inlined by the flattened AVX2 block loop, whose instructions it needs.
-  [[gnu::target("avx2")]] static Floats bounded(Floats x) {
+  // The lanes come by reference: a caller compiled without AVX (the generic
+  // steps around it, before they are inlined) passes no vector by value.
+  [[gnu::target("avx2")]] static void bound(Floats& x) {
     const __m256 low = _mm256_set1_ps(-kStateBound), high = _mm256_set1_ps(kStateBound);
-    return (Floats)_mm256_min_ps(high, _mm256_max_ps(low, (__m256)x));
+    x = (Floats)_mm256_min_ps(high, _mm256_max_ps(low, (__m256)x));
   }
 };
 #endif
@@ -122,8 +124,8 @@ template <class Isa>
   low = b.f * band + low;
   const Floats high = u - low - q * band;
   band = b.f * high + band;
-  low = Isa::bounded(low);
-  band = Isa::bounded(band);
+  Isa::bound(low);
+  Isa::bound(band);
   const Masks bits = ((Masks)low & b.tap_low) | ((Masks)band & b.tap_band) | ((Masks)high & b.tap_high);
   return (Floats)bits;
 }
