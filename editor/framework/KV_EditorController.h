@@ -11,6 +11,7 @@
 #include <AppKit/NSTextField.h>
 #include <AudioToolbox/AudioUnitUtilities.h>
 #include <Foundation/NSObject.h>
+#include <parameter_layout.h>
 
 namespace KV_WIDGET_NAMESPACE {
 
@@ -18,10 +19,6 @@ class KV_TextSliderView;
 
 class KV_EditorController : public NSObject {
  public:
-  // The master parameters, the same in every effect.
-  enum : AudioUnitParameterID { kOutputLevel = 0, kWetDry = 1, kSyncWithHost = 2, kTempo = 3, kStereoSplit = 4 };
-  static constexpr AudioUnitParameterID kFirstEffectParameter = 5;
-
   ~KV_EditorController() override;
 
   // Detaches from the effect attached before, then attaches the unit (nil:
@@ -58,8 +55,8 @@ class KV_EditorController : public NSObject {
   NSButton* split_stereo_checkbox = nullptr;
 
  protected:
-  // The editor's last parameter ID (Dorn 68): the listener follows 0..last.
-  virtual AudioUnitParameterID last_parameter_id() const = 0;
+  // The effect's parameters (its product's layout): the listener follows all of them.
+  virtual const KV_Parameter_Layout& parameter_layout() const = 0;
   // A parameter event for an ID from 5 to the last.
   virtual void effect_parameter_changed(AudioUnitParameterID id, float value) = 0;
   // Reads sequence property `id` back from the effect and shows it.

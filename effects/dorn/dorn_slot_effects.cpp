@@ -49,14 +49,13 @@ void KV_Dorn_Slot_Effects::reset_effects(float sample_period) {
 void KV_Dorn_Slot_Effects::configure_effect_slots(KV_Engine_Host& host, const KV_Slot_Context&,
                                                   KV_Slot_Routing& routing) {
   for (unsigned k = 0; k < kSequenceCount; ++k) {
-    const unsigned id = kDornSlotParameterBase + kDornSlotParameterCount * k;
-    const long type = lrintf(host.parameter(id));
-    const float cutoff = host.parameter(id + 1);
-    const float resonance = host.parameter(id + 2);
-    const float drive = host.parameter(id + 3);
-    const unsigned offset = stage_offset(host.parameter(id + 4));
+    const long type = lrintf(host.parameter(kDornSlots.id(k, kDornSlot_Type)));
+    const float cutoff = host.parameter(kDornSlots.id(k, kDornSlot_Frequency));
+    const float resonance = host.parameter(kDornSlots.id(k, kDornSlot_Resonance));
+    const float drive = host.parameter(kDornSlots.id(k, kDornSlot_Drive));
+    const unsigned offset = stage_offset(host.parameter(kDornSlots.id(k, kDornSlot_Stages)));
     // Negative vowels wrap to large rows, which the formant effect takes as its last vowel.
-    const auto vowel = static_cast<unsigned>(lrintf(host.parameter(id + 5)));
+    const auto vowel = static_cast<unsigned>(lrintf(host.parameter(kDornSlots.id(k, kDornSlot_Formant))));
 
     switch (type) {
       case kDornEffect_LowPass:

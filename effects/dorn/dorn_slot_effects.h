@@ -5,23 +5,10 @@
 #include <array>
 #include <memory>
 
+#include "dorn_layout.h"
+#include "effect_slot_stage.h"
 #include "filterbank/filter_effect.h"
 #include "filterbank/formant_effect.h"
-#include "effect_slot_stage.h"
-
-// Slot N's parameters start at 5 + 6 (N - 1): Type, Frequency, Resonance, Drive, Stages, Formant.
-constexpr unsigned kDornSlotParameterBase = 5;
-constexpr unsigned kDornSlotParameterCount = 6;
-
-// Effect N Type values.
-enum KV_Dorn_Effect_Type : long {
-  kDornEffect_None = 0,
-  kDornEffect_LowPass = 1,
-  kDornEffect_BandPass = 2,
-  kDornEffect_HighPass = 3,
-  kDornEffect_FormantLowPass = 4,
-  kDornEffect_FormantBandPass = 5,
-};
 
 class KV_Dorn_Slot_Effects : public KV_Slot_Effects {
  public:

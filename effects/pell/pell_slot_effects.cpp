@@ -25,7 +25,7 @@ void on_pair(Mono& mono, Stereo& stereo, Set set) {
 // which lies in the range of every slot parameter, so that no NaN reaches an
 // oscillator, a ramp or a delay.
 float slot_value(KV_Engine_Host& host, unsigned slot, KV_Pell_Slot_Field field) {
-  const float value = host.parameter(kPellSlotParameterBase + kPellSlotParameterCount * slot + field);
+  const float value = host.parameter(kPellSlots.id(slot, field));
   return std::isnan(value) ? 0.0f : value;
 }
 

@@ -13,30 +13,7 @@
 #include "core/sub_octave_effect.h"
 #include "core/vibrato_delay_effect.h"
 #include "effect_slot_stage.h"
-
-// Slot N's parameters start at 5 + 7 (N - 1): Type, Rate, Phase, Depth, Delay, Quality, Tone Factor.
-constexpr unsigned kPellSlotParameterBase = 5;
-constexpr unsigned kPellSlotParameterCount = 7;
-
-enum KV_Pell_Slot_Field : unsigned {
-  kPellSlot_Type = 0,
-  kPellSlot_Rate = 1,
-  kPellSlot_Phase = 2,
-  kPellSlot_Depth = 3,
-  kPellSlot_Delay = 4,
-  kPellSlot_Quality = 5,
-  kPellSlot_ToneFactor = 6,
-};
-
-// Effect N Type values.
-enum KV_Pell_Effect_Type : unsigned {
-  kPellEffect_None = 0,
-  kPellEffect_Vibrato = 1,
-  kPellEffect_ReverbDelay = 2,
-  kPellEffect_RingMod = 3,
-  kPellEffect_Suboctave = 4,
-  kPellEffect_HarmonicGenerator = 5,
-};
+#include "pell_layout.h"
 
 constexpr float kPellHarmonicWindow = 0.25f;  // s, the harmonic generators' sweep window
 constexpr float kPellHarmonicGain = 1.0f;

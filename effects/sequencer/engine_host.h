@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "parameter_layout.h"
+
 class KV_Engine_Host {
  public:
   virtual float parameter(unsigned id) = 0;
@@ -15,13 +17,4 @@ class KV_Engine_Host {
 
  protected:
   ~KV_Engine_Host() = default;
-};
-
-// The parameters every product of the suite puts first.
-enum KV_Engine_Parameter : unsigned {
-  kParam_OutputLevel = 0,
-  kParam_WetDryMix = 1,
-  kParam_SyncWithHost = 2,
-  kParam_Tempo = 3,
-  kParam_StereoSplit = 4,
 };

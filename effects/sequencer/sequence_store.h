@@ -8,9 +8,8 @@
 #include <memory>
 #include <mutex>
 
+#include "parameter_layout.h"
 #include "record_handoff.h"
-
-constexpr unsigned kSequenceCount = 8;
 
 template <class Record>
 class KV_Sequence_Store {

@@ -26,7 +26,7 @@ void copy_finite(const float* in, float* out, uint32_t n) {
 }  // namespace
 
 template <class Record>
-KV_Sequencer_Engine<Record>::KV_Sequencer_Engine(const KV_Engine_Layout& layout_, KV_Engine_Host& host_,
+KV_Sequencer_Engine<Record>::KV_Sequencer_Engine(const KV_Parameter_Layout& layout_, KV_Engine_Host& host_,
                                                  KV_Slot_Stage& stage_, double sample_rate, uint32_t max_frames)
     : layout(layout_), host(host_), stage(stage_), frames_max(max_frames) {
   sample_rate_in_use = kFallbackSampleRate;
@@ -92,7 +92,7 @@ bool KV_Sequencer_Engine<Record>::reset(double sample_rate, uint32_t max_frames,
   } catch (const std::bad_alloc&) {
     return false;
   }
-  for (unsigned id = 0; id < layout.parameter_count; ++id) host.announce_parameter(id);
+  for (unsigned id = 0; id < layout.count(); ++id) host.announce_parameter(id);
   return true;
 }
 

@@ -18,13 +18,6 @@
 #include "slot_stage.h"
 #include "tempo_follower.h"
 
-// Where a product keeps the parameters the engine reads.
-struct KV_Engine_Layout {
-  unsigned parameter_count;
-  unsigned sequence_type_id;       // Sequence 1 Type; Sequence N Type follows at + N - 1
-  unsigned sequence_mix_level_id;  // Sequence 1 Mix Level
-};
-
 // What the control update caches for the mix.
 struct KV_Engine_Controls {
   bool stereo_split = false;
@@ -38,7 +31,7 @@ struct KV_Engine_Controls {
 template <class Record>
 class KV_Sequencer_Engine {
  public:
-  KV_Sequencer_Engine(const KV_Engine_Layout& layout, KV_Engine_Host& host, KV_Slot_Stage& stage, double sample_rate,
+  KV_Sequencer_Engine(const KV_Parameter_Layout& layout, KV_Engine_Host& host, KV_Slot_Stage& stage, double sample_rate,
                       uint32_t max_frames);
   ~KV_Sequencer_Engine();
   KV_Sequencer_Engine(const KV_Sequencer_Engine&) = delete;
@@ -83,7 +76,7 @@ class KV_Sequencer_Engine {
                     double block_beat);
   void advance_beat(uint32_t frames);
 
-  const KV_Engine_Layout layout;
+  const KV_Parameter_Layout layout;
   KV_Engine_Host& host;
   KV_Slot_Stage& stage;
   KV_Render_Gate gate;

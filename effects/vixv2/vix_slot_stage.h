@@ -11,20 +11,7 @@
 
 #include "slot_stage.h"
 #include "vix_filter_bank.h"
-
-// Slot N's parameters start at 5 + 6 (N - 1), in the order of KV_Vix_Slot_Field.
-constexpr unsigned kVixSlotParameterBase = 5;
-constexpr unsigned kVixSlotParameterCount = 6;
-constexpr unsigned kVixFilterXId = 53;  // the second stage's share of the slot's Q, 0 ... 1
-
-enum KV_Vix_Slot_Field : unsigned {
-  kVixField_FilterType = 0,  // KV_Vix_Filter_Type
-  kVixField_Frequency = 1,   // Hz, 0 ... 10000
-  kVixField_Q = 2,           // 0.5 ... 1
-  kVixField_LfoRate = 3,     // beats per LFO cycle; 1000 stops the LFO
-  kVixField_LfoPhase = 4,    // start phase in cycles, 0 ... 1
-  kVixField_LfoDepth = 5,    // 0 ... 1
-};
+#include "vix_layout.h"
 
 // The parameter values a slot last applied. They start at values no setting
 // can equal, so that the first control update applies every one of them.

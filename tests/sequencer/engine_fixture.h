@@ -1,7 +1,8 @@
 #pragma once
-// A plug-in stand-in for the engine tests: parameters in atomics, the
-// announcements in order, a host tempo to report, and slot effects that scale
-// their input by a known gain and count their blocks.
+// A plug-in stand-in for the engine tests on Dorn's parameter layout:
+// parameters in atomics, the announcements in order, a host tempo to report,
+// and slot effects that scale their input by a known gain and count their
+// blocks.
 
 #include <algorithm>
 #include <atomic>
@@ -10,10 +11,9 @@
 #include <optional>
 #include <vector>
 
+#include "dorn_layout.h"
 #include "effect_slot_stage.h"
 #include "sequencer_engine.h"
-
-constexpr KV_Engine_Layout kTestLayout{69, 53, 61};
 
 class Fake_Host : public KV_Engine_Host {
  public:
@@ -22,7 +22,7 @@ class Fake_Host : public KV_Engine_Host {
     parameters[kParam_OutputLevel] = 1.0f;
     parameters[kParam_WetDryMix] = 1.0f;
     parameters[kParam_Tempo] = 120.0f;
-    for (unsigned k = 0; k < 8; ++k) parameters[61 + k] = 1.0f;
+    for (unsigned k = 0; k < 8; ++k) parameters[kDornSequenceMixLevelId + k] = 1.0f;
   }
   float parameter(unsigned id) override { return parameters[id].load(); }
   void set_parameter(unsigned id, float value) override { parameters[id].store(value); }
@@ -35,7 +35,7 @@ class Fake_Host : public KV_Engine_Host {
     return reported_tempo;
   }
 
-  std::atomic<float> parameters[69];
+  std::atomic<float> parameters[kDornParameterCount];
   std::mutex mutex;
   std::vector<unsigned> announced;
   std::optional<double> reported_tempo;

@@ -54,7 +54,7 @@ TEST_F(VixStage, FilterXAloneRecomputesTheSecondDamping) {
 
 TEST_F(VixStage, LfoRateInBeats) {
   start();
-  host.slot(0, kVixField_LfoRate) = 4.0f;
+  host.slot(0, kVixField_LfoBeats) = 4.0f;
   configure();
   EXPECT_EQ(stage.controls().slot_cache[0].lfo_hz, 0.5f) << "4 beats at 120 BPM";
   EXPECT_DOUBLE_EQ(stage.filters().lfos.lfo_two_cos[0], 2.0 * std::cos(2.0 * kPi * 0.5 * double(1.0f / 44100.0f)));
@@ -77,7 +77,7 @@ TEST_F(VixStage, FirstLfoValuesFollowThePhases) {
 // 1 beat at 120 BPM from phase 0: a slot set like this must still start its LFO.
 TEST_F(VixStage, EveryLfoStartsAtTheFirstUpdate) {
   start();
-  host.all_slots(kVixField_LfoRate, 1.0f);
+  host.all_slots(kVixField_LfoBeats, 1.0f);
   host.all_slots(kVixField_LfoPhase, 0.0f);
   host.all_slots(kVixField_LfoDepth, 1.0f);
   configure();
@@ -124,7 +124,7 @@ TEST_F(VixStage, CoefficientsOutsideTheStableRangeStayFinite) {
     for (unsigned k = 0; k < 8; ++k) host.slot(k, kVixField_FilterType) = float(k % 3);
     host.all_slots(kVixField_Frequency, 10000.0f);
     host.all_slots(kVixField_Q, c.q);
-    host.all_slots(kVixField_LfoRate, 0.25f);
+    host.all_slots(kVixField_LfoBeats, 0.25f);
     host.all_slots(kVixField_LfoDepth, c.depth);
     host.p[kVixFilterXId] = c.filter_x;
     configure();
@@ -159,7 +159,7 @@ TEST_F(VixStage, StableSettingsKeepTheirSweep) {
 
 TEST_F(VixStage, ResetClearsTheFiltersAndLeavesTheLfosRunning) {
   start();
-  host.all_slots(kVixField_LfoRate, 4.0f);
+  host.all_slots(kVixField_LfoBeats, 4.0f);
   host.all_slots(kVixField_LfoDepth, 1.0f);
   configure();
   render_mono(std::vector<float>(300, 0.5f));
@@ -179,7 +179,7 @@ TEST_F(VixStage, ResetClearsTheFiltersAndLeavesTheLfosRunning) {
 
 TEST_F(VixStage, ResetAtANewRateRecomputesCoefficientsAndLfoSteps) {
   start();
-  host.slot(3, kVixField_LfoRate) = 4.0f;
+  host.slot(3, kVixField_LfoBeats) = 4.0f;
   configure();
   sample_rate = 96000.0;
   stage.reset(period(), true);
@@ -207,7 +207,7 @@ TEST_F(VixStage, MonoStereoAndSplitShareOneKernel) {
   for (float& x : left) x = noise(generator);
   for (float& x : right) x = noise(generator);
   host.p[kVixFilterXId] = 0.5f;
-  host.all_slots(kVixField_LfoRate, 2.0f);
+  host.all_slots(kVixField_LfoBeats, 2.0f);
   host.all_slots(kVixField_LfoDepth, 0.7f);
   for (unsigned k = 0; k < 8; ++k) host.slot(k, kVixField_FilterType) = float(k % 3);
 

@@ -12,22 +12,9 @@
 class Vix_Host : public KV_Engine_Host {
  public:
   Vix_Host() {
-    const float frequencies[] = {55, 110, 220, 440, 880, 1720, 3440, 6880};
-    p[kParam_OutputLevel] = 1.0f;
-    p[kParam_WetDryMix] = 1.0f;
-    p[kParam_Tempo] = 120.0f;
-    for (unsigned k = 0; k < 8; ++k) {
-      slot(k, kVixField_Frequency) = frequencies[k];
-      slot(k, kVixField_Q) = 0.7f;
-      slot(k, kVixField_LfoRate) = 1000.0f;
-      slot(k, kVixField_LfoPhase) = float(k) / 8.0f;
-      p[54 + k] = 1.0f;  // Sequence k + 1 Type: Constant
-      p[62 + k] = 1.0f;  // Sequence k + 1 Mix Level
-    }
+    for (unsigned id = 0; id < kVixParameterCount; ++id) p[id] = kVixParameters[id].default_value;
   }
-  float& slot(unsigned k, KV_Vix_Slot_Field field) {
-    return p[kVixSlotParameterBase + kVixSlotParameterCount * k + field];
-  }
+  float& slot(unsigned k, KV_Vix_Slot_Field field) { return p[kVixSlots.id(k, field)]; }
   // Every slot's field at one value.
   void all_slots(KV_Vix_Slot_Field field, float value) {
     for (unsigned k = 0; k < 8; ++k) slot(k, field) = value;
@@ -38,7 +25,7 @@ class Vix_Host : public KV_Engine_Host {
   void announce_parameter(unsigned) override {}
   std::optional<double> host_tempo() override { return std::nullopt; }
 
-  float p[70] = {};
+  float p[kVixParameterCount] = {};
 };
 
 class VixStage : public ::testing::Test {
