@@ -38,7 +38,7 @@ inline constexpr KV_Parameter_Row kDornParameters[kDornParameterCount] = {
     {0, kAudioUnitParameterUnit_LinearGain, 1.0f, 0.0f, 1.0f},
     {1, kAudioUnitParameterUnit_LinearGain, 1.0f, -1.0f, 1.0f},
     {2, kAudioUnitParameterUnit_Boolean, 0.0f, 0.0f, 1.0f},
-    {3, kAudioUnitParameterUnit_BPM, 120.0f, 20.0f, 400.0f},
+    kTempoRow,
     {4, kAudioUnitParameterUnit_Boolean, 0.0f, 0.0f, 1.0f},
     {5, kAudioUnitParameterUnit_Indexed, 0.0f, 0.0f, 5.0f},
     {6, kAudioUnitParameterUnit_Hertz, 800.0f, 0.0f, 16000.0f},

@@ -14,7 +14,8 @@ class KV_Dorn_Slot_Effects : public KV_Slot_Effects {
  public:
   void create_effects(float sample_period) override;
   void reset_effects(float sample_period) override;
-  void configure_effect_slots(KV_Engine_Host& host, const KV_Slot_Context& context, KV_Slot_Routing& routing) override;
+  void configure_effect_slots(const KV_Parameter_Snapshot& parameters, const KV_Slot_Context& context,
+                              KV_Slot_Routing& routing) override;
 
   const KV_Filter_Effect_Mono* filter_mono(unsigned slot) const { return filter_effect_mono[slot].get(); }
   const KV_Filter_Effect_Stereo* filter_stereo(unsigned slot) const { return filter_effect_stereo[slot].get(); }

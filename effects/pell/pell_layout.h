@@ -40,7 +40,7 @@ inline constexpr KV_Parameter_Row kPellParameters[kPellParameterCount] = {
     {0, kAudioUnitParameterUnit_LinearGain, 1.0f, 0.0f, 1.0f},
     {1, kAudioUnitParameterUnit_LinearGain, 1.0f, -1.0f, 1.0f},
     {2, kAudioUnitParameterUnit_Boolean, 0.0f, 0.0f, 1.0f},
-    {3, kAudioUnitParameterUnit_BPM, 120.0f, 20.0f, 400.0f},
+    kTempoRow,
     {4, kAudioUnitParameterUnit_Boolean, 0.0f, 0.0f, 1.0f},
     {5, kAudioUnitParameterUnit_Indexed, 0.0f, 0.0f, 5.0f},
     {6, kAudioUnitParameterUnit_Hertz, 1.0f, 0.0f, 5000.0f},

@@ -21,12 +21,8 @@ void on_pair(Mono& mono, Stereo& stereo, Set set) {
   set(*stereo);
 }
 
-// The value the slot's effects take. A value that is not a number reads as 0,
-// which lies in the range of every slot parameter, so that no NaN reaches an
-// oscillator, a ramp or a delay.
-float slot_value(KV_Engine_Host& host, unsigned slot, KV_Pell_Slot_Field field) {
-  const float value = host.parameter(kPellSlots.id(slot, field));
-  return std::isnan(value) ? 0.0f : value;
+float slot_value(const KV_Parameter_Snapshot& parameters, unsigned slot, KV_Pell_Slot_Field field) {
+  return parameters[kPellSlots.id(slot, field)];
 }
 
 // Milliseconds to seconds, the product in double.
@@ -69,7 +65,7 @@ void KV_Pell_Slot_Effects::reset_effects(float sample_period) {
   set_period_all(ring_modulator_effect_mono, sample_period);
 }
 
-void KV_Pell_Slot_Effects::configure_effect_slots(KV_Engine_Host& host, const KV_Slot_Context&,
+void KV_Pell_Slot_Effects::configure_effect_slots(const KV_Parameter_Snapshot& parameters, const KV_Slot_Context&,
                                                   KV_Slot_Routing& routing) {
   for (unsigned k = 0; k < kSequenceCount; ++k) {
     auto& vibrato_m = vibrato_effect_mono[k];
@@ -77,33 +73,33 @@ void KV_Pell_Slot_Effects::configure_effect_slots(KV_Engine_Host& host, const KV
     auto& allpass_m = allpass_vibrator_effect_mono[k];
     auto& allpass_s = allpass_vibrator_effect_stereo[k];
 
-    const float rate = slot_value(host, k, kPellSlot_Rate);
+    const float rate = slot_value(parameters, k, kPellSlot_Rate);
     on_pair(vibrato_m, vibrato_s, [rate](auto& e) { e.set_rate(rate); });
     on_pair(allpass_m, allpass_s, [rate](auto& e) { e.set_rate(rate); });
     on_pair(ring_modulator_effect_mono[k], ring_modulator_effect_stereo[k], [rate](auto& e) { e.set_frequency(rate); });
 
-    const float phase = slot_value(host, k, kPellSlot_Phase);
+    const float phase = slot_value(parameters, k, kPellSlot_Phase);
     on_pair(vibrato_m, vibrato_s, [phase](auto& e) { e.set_phase(phase); });
     on_pair(allpass_m, allpass_s, [phase](auto& e) { e.set_phase(phase); });
 
-    const float depth = seconds(slot_value(host, k, kPellSlot_Depth));
+    const float depth = seconds(slot_value(parameters, k, kPellSlot_Depth));
     on_pair(vibrato_m, vibrato_s, [depth](auto& e) { e.set_depth(depth); });
     on_pair(allpass_m, allpass_s, [depth](auto& e) { e.set_depth(depth); });
 
-    const float delay = seconds(slot_value(host, k, kPellSlot_Delay));
+    const float delay = seconds(slot_value(parameters, k, kPellSlot_Delay));
     on_pair(vibrato_m, vibrato_s, [delay](auto& e) { e.set_delay(delay); });
     on_pair(allpass_m, allpass_s, [delay](auto& e) { e.set_delay(delay); });
 
-    const float g = coefficient(slot_value(host, k, kPellSlot_Quality));
+    const float g = coefficient(slot_value(parameters, k, kPellSlot_Quality));
     on_pair(allpass_m, allpass_s, [g](auto& e) { e.set_coefficient(g); });
 
     // The stereo generator first.
-    const float tone_factor = slot_value(host, k, kPellSlot_ToneFactor);
+    const float tone_factor = slot_value(parameters, k, kPellSlot_ToneFactor);
     harmonic_generator_effect_stereo[k]->set_tone_factor(tone_factor);
     harmonic_generator_effect_mono[k]->set_tone_factor(tone_factor);
 
-    // Negative types wrap to large values, which select the pass pair.
-    switch (static_cast<unsigned>(lrintf(slot_value(host, k, kPellSlot_Type)))) {
+    // Negative types wrap to large values, which select the pass pair, as every type above 5 does.
+    switch (static_cast<unsigned>(lrintf(slot_value(parameters, k, kPellSlot_Type)))) {
       case kPellEffect_Vibrato:
         routing.mono[k] = vibrato_m.get();
         routing.stereo[k] = vibrato_s.get();

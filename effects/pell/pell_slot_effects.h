@@ -22,7 +22,8 @@ class KV_Pell_Slot_Effects : public KV_Slot_Effects {
  public:
   void create_effects(float sample_period) override;
   void reset_effects(float sample_period) override;
-  void configure_effect_slots(KV_Engine_Host& host, const KV_Slot_Context& context, KV_Slot_Routing& routing) override;
+  void configure_effect_slots(const KV_Parameter_Snapshot& parameters, const KV_Slot_Context& context,
+                              KV_Slot_Routing& routing) override;
 
   template <class Effect>
   using Slots = std::array<std::unique_ptr<Effect>, kSequenceCount>;

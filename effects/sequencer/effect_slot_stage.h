@@ -34,7 +34,7 @@ class KV_Slot_Effects {
   virtual void reset_effects(float sample_period) = 0;
   // Control rate, on the render thread between blocks: point each slot at the
   // effects it runs and push the slot's parameters into them.
-  virtual void configure_effect_slots(KV_Engine_Host& host, const KV_Slot_Context& context,
+  virtual void configure_effect_slots(const KV_Parameter_Snapshot& parameters, const KV_Slot_Context& context,
                                       KV_Slot_Routing& routing) = 0;
 };
 
@@ -44,7 +44,7 @@ class KV_Effect_Slot_Stage : public KV_Slot_Stage {
 
   void allocate(float sample_period) override;
   void reset(float sample_period, bool rate_changed) override;
-  void configure(KV_Engine_Host& host, const KV_Slot_Context& context) override;
+  void configure(const KV_Parameter_Snapshot& parameters, const KV_Slot_Context& context) override;
   void render_mono(const KV_Slot_Block& block) override;
   void render_stereo(const KV_Slot_Block& block) override;
   void render_split_stereo(const KV_Slot_Block& block) override;

@@ -8,6 +8,8 @@
 
 class KV_Engine_Host {
  public:
+  // The value as it was last written; the engine reads it through
+  // KV_Parameter_Snapshot.
   virtual float parameter(unsigned id) = 0;
   virtual void set_parameter(unsigned id, float value) = 0;
   // A parameter-value-change event for the parameter, to every listener.

@@ -13,6 +13,9 @@
 // Eight effect slots, slot N driven by sequence N.
 constexpr unsigned kSequenceCount = 8;
 
+// The most parameters a product has (Pell's 77).
+constexpr unsigned kMaxParameterCount = 77;
+
 struct KV_Parameter_Row {
   uint32_t id;
   uint32_t unit;  // AudioUnitParameterUnit
@@ -40,6 +43,9 @@ enum KV_Master_Parameter : unsigned {
   kParam_Tempo = 3,
   kParam_StereoSplit = 4,
 };
+
+// Tempo, the same in every product: 20 to 400 BPM, 120 by default.
+inline constexpr KV_Parameter_Row kTempoRow{kParam_Tempo, kAudioUnitParameterUnit_BPM, 120.0f, 20.0f, 400.0f};
 
 // The eight slots' parameters follow the master ones: `fields` per slot, the
 // field f of slot k (0 .. 7) at 5 + fields k + f.
@@ -69,8 +75,10 @@ struct KV_Parameter_Layout {
 
 // True when the table's rows are in ID order and the parameters follow the
 // suite's order: the master ones, the slots', then the eight sequence types
-// and the eight mix levels, which end the table.
+// and the eight mix levels, which end the table; and no more of them than
+// kMaxParameterCount.
 constexpr bool is_laid_out(const KV_Parameter_Layout& layout, KV_Slot_Parameters slots) {
+  if (layout.count() > kMaxParameterCount) return false;
   for (unsigned id = 0; id < layout.count(); ++id)
     if (layout.parameters[id].id != id) return false;
   return slots.id(kSequenceCount, 0) <= layout.sequence_type_id &&

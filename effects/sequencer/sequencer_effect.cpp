@@ -2,7 +2,6 @@
 
 #include <AudioToolbox/AudioToolbox.h>
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -272,12 +271,11 @@ void KV_Sequencer_Effect<Record>::process_stereo(const float* in_left, float* ou
   sequencer->render_stereo(in_left, in_right, out_left, out_right, frames);
 }
 
-// Hosts and saved states may store any finite value; the slots and the mix
-// only ever see the declared range, where every setting renders finite audio.
+// Hosts and saved states may store any finite value; the engine's snapshot
+// reads it into the parameter's contract.
 template <class Record>
 float KV_Sequencer_Effect<Record>::parameter(unsigned id) {
-  const KV_Parameter_Row& row = description.layout.parameters[id];
-  return std::clamp(Globals()->GetParameter(id), row.min_value, row.max_value);
+  return Globals()->GetParameter(id);
 }
 
 template <class Record>

@@ -105,17 +105,18 @@ void KV_Sequencer_Engine<Record>::reset_slots() {
 template <class Record>
 void KV_Sequencer_Engine<Record>::update_controls() {
   if (!clock.tick()) return;
-  cached.stereo_split = host.parameter(kParam_StereoSplit) > 0.0f;
-  follower.update(host);
+  snapshot.take(layout, host);
+  cached.stereo_split = snapshot[kParam_StereoSplit] > 0.0f;
+  follower.update(snapshot, host);
   beat_step = ::beats_per_sample(period, follower.current_tempo());
   for (unsigned k = 0; k < kSequenceCount; ++k) {
-    cached.mix_level[k] = host.parameter(layout.sequence_mix_level_id + k);
-    cached.sequence_type[k] = static_cast<int32_t>(std::lrintf(host.parameter(layout.sequence_type_id + k)));
+    cached.mix_level[k] = snapshot[layout.sequence_mix_level_id + k];
+    cached.sequence_type[k] = static_cast<int32_t>(std::lrintf(snapshot[layout.sequence_type_id + k]));
   }
-  cached.output_level = host.parameter(kParam_OutputLevel);
-  cached.wet_level = host.parameter(kParam_WetDryMix);
+  cached.output_level = snapshot[kParam_OutputLevel];
+  cached.wet_level = snapshot[kParam_WetDryMix];
   cached.dry_level = 1.0f - cached.wet_level;
-  stage.configure(host, KV_Slot_Context{follower.current_tempo(), sample_rate_in_use, period});
+  stage.configure(snapshot, KV_Slot_Context{follower.current_tempo(), sample_rate_in_use, period});
 }
 
 template <class Record>

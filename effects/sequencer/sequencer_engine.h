@@ -12,6 +12,7 @@
 #include "block_buffers.h"
 #include "control_clock.h"
 #include "engine_host.h"
+#include "parameter_snapshot.h"
 #include "render_gate.h"
 #include "sequence_record.h"
 #include "sequence_store.h"
@@ -83,6 +84,7 @@ class KV_Sequencer_Engine {
   KV_Sequence_Store<Record> store;
   KV_Tempo_Follower follower;
   KV_Control_Clock clock;
+  KV_Parameter_Snapshot snapshot;  // the parameters of the last control update
   KV_Engine_Controls cached;
   std::unique_ptr<KV_Block_Buffers> blocks;
   std::atomic<uint32_t> channels{0};  // read by the render entry before it enters the gate

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine_host.h"
+#include "parameter_snapshot.h"
 #include "sequence_store.h"
 
 // What a stage may need at control rate besides the parameters.
@@ -40,8 +40,9 @@ class KV_Slot_Stage {
   // May throw std::bad_alloc; the slots then keep what they had.
   virtual void reset(float sample_period, bool rate_changed) = 0;
 
-  // Render thread, between blocks, at control rate: take the slots' parameters.
-  virtual void configure(KV_Engine_Host& host, const KV_Slot_Context& context) = 0;
+  // Render thread, between blocks, at control rate: take the slots' parameters
+  // from this control update's snapshot.
+  virtual void configure(const KV_Parameter_Snapshot& parameters, const KV_Slot_Context& context) = 0;
 
   // Render thread: fill the slot buffers of one block. In mono only the left
   // buffers count. Split stereo: odd slots (k even) take the left input and

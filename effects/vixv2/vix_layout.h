@@ -38,7 +38,7 @@ inline constexpr KV_Parameter_Row kVixParameters[kVixParameterCount] = {
     {0, kAudioUnitParameterUnit_LinearGain, 1.0f, 0.0f, 1.0f},
     {1, kAudioUnitParameterUnit_LinearGain, 1.0f, -1.0f, 1.0f},
     {2, kAudioUnitParameterUnit_Boolean, 0.0f, 0.0f, 1.0f},
-    {3, kAudioUnitParameterUnit_BPM, 120.0f, 20.0f, 400.0f},
+    kTempoRow,
     {4, kAudioUnitParameterUnit_Boolean, 0.0f, 0.0f, 1.0f},
     {5, kAudioUnitParameterUnit_Indexed, 0.0f, 0.0f, 2.0f},
     {6, kAudioUnitParameterUnit_Hertz, 55.0f, 0.0f, 10000.0f},

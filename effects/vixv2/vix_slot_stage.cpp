@@ -31,27 +31,29 @@ void KV_Vix_Slot_Stage::reset(float, bool rate_changed) {
   }
 }
 
-void KV_Vix_Slot_Stage::configure(KV_Engine_Host& host, const KV_Slot_Context& context) {
-  const float x = std::min(1.0f, host.parameter(kVixFilterXId));
+void KV_Vix_Slot_Stage::configure(const KV_Parameter_Snapshot& parameters, const KV_Slot_Context& context) {
+  const float x = parameters[kVixFilterXId];
   if (x != applied.filter_x) {
     applied.filter_x = x;
     applied.force_q_update = true;
   }
   bank.coefficients.two_stages = applied.filter_x > 0.0f;
   bool lfos_moved = false;
-  for (unsigned i = 0; i < kSequenceCount; ++i) lfos_moved = update_slot_controls(host, context, i) || lfos_moved;
+  for (unsigned i = 0; i < kSequenceCount; ++i) lfos_moved = update_slot_controls(parameters, context, i) || lfos_moved;
   if (lfos_moved) resync_lfos(context.sample_period);
   for (unsigned i = 0; i < kSequenceCount; ++i) limit_coefficients(i);
   applied.force_q_update = false;
 }
 
-bool KV_Vix_Slot_Stage::update_slot_controls(KV_Engine_Host& host, const KV_Slot_Context& context, unsigned i) {
-  const auto type = static_cast<int32_t>(std::lrintf(host.parameter(kVixSlots.id(i, kVixField_FilterType))));
-  const float frequency = host.parameter(kVixSlots.id(i, kVixField_Frequency));
-  const float q = host.parameter(kVixSlots.id(i, kVixField_Q));
-  const float beats = host.parameter(kVixSlots.id(i, kVixField_LfoBeats));
-  const float phase = host.parameter(kVixSlots.id(i, kVixField_LfoPhase));
-  const float depth = host.parameter(kVixSlots.id(i, kVixField_LfoDepth));
+bool KV_Vix_Slot_Stage::update_slot_controls(const KV_Parameter_Snapshot& parameters, const KV_Slot_Context& context,
+                                             unsigned i) {
+  // A type outside 0..2 selects no output: the slot holds its last one.
+  const auto type = static_cast<int32_t>(std::lrintf(parameters[kVixSlots.id(i, kVixField_FilterType)]));
+  const float frequency = parameters[kVixSlots.id(i, kVixField_Frequency)];
+  const float q = parameters[kVixSlots.id(i, kVixField_Q)];
+  const float beats = parameters[kVixSlots.id(i, kVixField_LfoBeats)];
+  const float phase = parameters[kVixSlots.id(i, kVixField_LfoPhase)];
+  const float depth = parameters[kVixSlots.id(i, kVixField_LfoDepth)];
   const auto beat_hz = static_cast<float>(context.tempo * (1.0 / 60.0));
   const float lfo_hz = beats == kVixLfoStoppedBeats ? 0.0f : beats == 0.0f ? beat_hz : beat_hz / beats;
 

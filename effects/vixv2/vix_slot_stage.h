@@ -38,7 +38,7 @@ class KV_Vix_Slot_Stage : public KV_Slot_Stage {
  public:
   void allocate(float sample_period) override;
   void reset(float sample_period, bool rate_changed) override;
-  void configure(KV_Engine_Host& host, const KV_Slot_Context& context) override;
+  void configure(const KV_Parameter_Snapshot& parameters, const KV_Slot_Context& context) override;
   void render_mono(const KV_Slot_Block& block) override;
   void render_stereo(const KV_Slot_Block& block) override;
   void render_split_stereo(const KV_Slot_Block& block) override;
@@ -49,7 +49,7 @@ class KV_Vix_Slot_Stage : public KV_Slot_Stage {
  private:
   // Applies what changed of slot i's parameters; true when its LFO frequency
   // or phase changed.
-  bool update_slot_controls(KV_Engine_Host& host, const KV_Slot_Context& context, unsigned slot);
+  bool update_slot_controls(const KV_Parameter_Snapshot& parameters, const KV_Slot_Context& context, unsigned slot);
   void update_dampings(unsigned slot, float q, double sample_rate);
   void resync_lfos(float sample_period);
   void limit_coefficients(unsigned slot);

@@ -51,7 +51,7 @@ TEST_F(DornSlotEffects, TypeAndStagesSelectThePairAndTheLadder) {
   };
   for (const Selection& c : cases) {
     set_slot(0, c.type, c.stages);
-    effects.configure_effect_slots(host, kContext, routing);
+    effects.configure_effect_slots(host.snapshot(), kContext, routing);
     SCOPED_TRACE(::testing::Message() << "type " << c.type << " stages " << c.stages);
     switch (c.pair) {
       case Selection::kPass:
@@ -80,7 +80,7 @@ TEST_F(DornSlotEffects, SlotParametersReachOnlyTheSelectedPair) {
   set_slot(5, 2, 1);
   host.parameters[slot_id(5, 1)] = 1234.0f;
   host.parameters[slot_id(5, 2)] = 0.75f;
-  effects.configure_effect_slots(host, kContext, routing);
+  effects.configure_effect_slots(host.snapshot(), kContext, routing);
 
   EXPECT_EQ(effects.formant_mono(2)->get_vowel_index(), 9u);
   EXPECT_EQ(effects.formant_stereo(2)->get_vowel_index(), 9u);
@@ -91,7 +91,7 @@ TEST_F(DornSlotEffects, SlotParametersReachOnlyTheSelectedPair) {
   EXPECT_EQ(effects.filter_stereo(5)->get_resonance(), 0.75f);
 
   set_slot(2, 5, 0, -1);
-  effects.configure_effect_slots(host, kContext, routing);
+  effects.configure_effect_slots(host.snapshot(), kContext, routing);
   EXPECT_EQ(effects.formant_mono(2)->get_vowel_index(), 9u) << "a negative vowel selects the last row";
 }
 

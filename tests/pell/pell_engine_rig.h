@@ -24,6 +24,12 @@ class Pell_Host : public KV_Engine_Host {
   std::optional<double> host_tempo() override { return std::nullopt; }
 
   void set_slot(unsigned slot, KV_Pell_Slot_Field field, float value) { values[kPellSlots.id(slot, field)] = value; }
+  // The parameters as the engine hands them to the slots.
+  KV_Parameter_Snapshot snapshot() {
+    KV_Parameter_Snapshot s;
+    s.take(kPellLayout, *this);
+    return s;
+  }
   float values[kPellParameterCount];
 };
 

@@ -34,6 +34,12 @@ class Fake_Host : public KV_Engine_Host {
     std::lock_guard lock(mutex);
     return reported_tempo;
   }
+  // The parameters as the engine hands them to the slots.
+  KV_Parameter_Snapshot snapshot() {
+    KV_Parameter_Snapshot s;
+    s.take(kDornLayout, *this);
+    return s;
+  }
 
   std::atomic<float> parameters[kDornParameterCount];
   std::mutex mutex;
@@ -79,7 +85,7 @@ class Gain_Slot_Effects : public KV_Slot_Effects {
     for (auto& e : mono) e->set_sample_period(sample_period);
     for (auto& e : stereo) e->set_sample_period(sample_period);
   }
-  void configure_effect_slots(KV_Engine_Host&, const KV_Slot_Context&, KV_Slot_Routing& routing) override {
+  void configure_effect_slots(const KV_Parameter_Snapshot&, const KV_Slot_Context&, KV_Slot_Routing& routing) override {
     ++configurations;
     for (unsigned k = 0; k < 8; ++k) {
       routing.mono[k] = mono[k].get();
@@ -115,7 +121,7 @@ class Gain_Direct_Stage : public KV_Slot_Stage {
     if (fail_allocation) throw std::bad_alloc();
     resets.push_back({sample_period, rate_changed});
   }
-  void configure(KV_Engine_Host&, const KV_Slot_Context& c) override {
+  void configure(const KV_Parameter_Snapshot&, const KV_Slot_Context& c) override {
     ++configured;
     context = c;
   }

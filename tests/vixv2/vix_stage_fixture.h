@@ -37,7 +37,12 @@ class VixStage : public ::testing::Test {
     stage.reset(period(), false);
   }
   float period() const { return 1.0f / float(sample_rate); }
-  void configure(double tempo = 120.0) { stage.configure(host, KV_Slot_Context{tempo, sample_rate, period()}); }
+  // The stage configured from the host's parameters as the engine reads them.
+  void configure(double tempo = 120.0) {
+    KV_Parameter_Snapshot parameters;
+    parameters.take(kVixLayout, host);
+    stage.configure(parameters, KV_Slot_Context{tempo, sample_rate, period()});
+  }
 
   // Each slot's output over the input, channel by channel.
   struct Slot_Output {
