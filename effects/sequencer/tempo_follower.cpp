@@ -35,13 +35,10 @@ void KV_Tempo_Follower::update(const KV_Parameter_Snapshot& parameters, KV_Engin
         host.announce_parameter(kParam_Tempo);
         return;
       }
-      // The host holds its tempo: the Tempo parameter still carries the value
-      // written for it (read within 20..400, which a host tempo outside that
-      // range is not), unless the user has moved it since.
-      if (parameter == std::clamp(written, kTempoRow.min_value, kTempoRow.max_value)) {
-        current = written;
-        return;
-      }
+      // The host holds its tempo. Unless the user has moved the Tempo
+      // parameter since, it carries the value written for it, as the snapshot
+      // reads it (within 20..400, which a host tempo need not be).
+      if (parameter == std::clamp(written, kTempoRow.min_value, kTempoRow.max_value)) return;
     }
   }
   current = parameter;

@@ -19,7 +19,9 @@ class KV_Tempo_Follower {
   // Control rate, from the control update's snapshot. A usable host tempo
   // (limited to 1..1000 BPM) that moved by more than 0.001 BPM from the tempo
   // in use becomes the tempo, is written to the Tempo parameter and announced
-  // once.
+  // once. While the host holds that tempo and the Tempo parameter still
+  // carries what was written for it, the tempo in use stays as it is: a host
+  // tempo that a float cannot hold is not replaced by its rounding.
   void update(const KV_Parameter_Snapshot& parameters, KV_Engine_Host& host);
 
   double current_tempo() const { return current; }

@@ -3,6 +3,7 @@
 #include <random>
 #include <vector>
 
+#include "sequencer_engine.h"
 #include "vix_stage_fixture.h"
 
 namespace {
@@ -84,6 +85,42 @@ TEST_F(VixStage, EveryLfoStartsAtTheFirstUpdate) {
   render_mono(std::vector<float>(1000, 0.0f));
   const double w = 2.0 * kPi * 2.0 * double(1.0f / 44100.0f);
   for (unsigned k = 0; k < 8; ++k) EXPECT_NEAR(stage.filters().lfos.lfo_value[k], std::sin(999 * w), 1e-9) << k;
+}
+
+// A host tempo that a float cannot hold stays the tempo in use at every later
+// control update, though the Tempo parameter holds its rounding, so that no
+// LFO restarts: each one runs on as one unbroken sine from its first update.
+TEST(VixEngine, AHostTempoAFloatCannotHoldKeepsOneTempoAndEveryLfoRunning) {
+  constexpr double kHostTempo = 60.0548;
+  ASSERT_NE(double(float(kHostTempo)), kHostTempo);
+  constexpr double kRate = 44100.0;
+  constexpr uint32_t kSlice = 512;
+  Vix_Host host;
+  host.p[kParam_SyncWithHost] = 1.0f;
+  host.reported_tempo = kHostTempo;
+  const float beats[] = {1.0f, 0.25f, 3.0f, 0.0033333334f, 7.0f, 0.5f, 2.0f, 16.0f};
+  for (unsigned k = 0; k < 8; ++k) host.slot(k, kVixField_LfoBeats) = beats[k];
+  KV_Vix_Slot_Stage stage;
+  KV_Sequencer_Engine<_KV_Vix_Bezier_Sequence> engine(kVixLayout, host, stage, kRate, kSlice);
+  ASSERT_TRUE(engine.initialize(kRate, kSlice, 1));
+
+  std::vector<float> audio(kSlice, 0.0f);
+  const double period = double(1.0f / float(kRate));
+  double phase[8], hz[8];
+  for (unsigned slice = 0, samples = kSlice; slice < 400; ++slice, samples += kSlice) {  // 4.6 s, 80 updates
+    engine.render_mono(audio.data(), audio.data(), kSlice);
+    ASSERT_EQ(engine.tempo().current_tempo(), kHostTempo) << "slice " << slice;
+    for (unsigned k = 0; k < 8; ++k) {
+      if (slice == 0) {
+        hz[k] = stage.controls().slot_cache[k].lfo_hz;
+        phase[k] = stage.controls().slot_cache[k].lfo_phase;
+      }
+      ASSERT_EQ(stage.controls().slot_cache[k].lfo_hz, hz[k]) << "slot " << k << ", slice " << slice;
+      const double expected = std::sin(2.0 * kPi * phase[k] + double(samples - 1) * 2.0 * kPi * hz[k] * period);
+      ASSERT_NEAR(stage.filters().lfos.lfo_value[k], expected, 1e-6) << "slot " << k << ", slice " << slice;
+    }
+  }
+  EXPECT_EQ(host.p[kParam_Tempo], float(kHostTempo));
 }
 
 // With damping 0 the filter's poles sit on the unit circle at exactly the set

@@ -23,9 +23,10 @@ class Vix_Host : public KV_Engine_Host {
   float parameter(unsigned id) override { return p[id]; }
   void set_parameter(unsigned id, float value) override { p[id] = value; }
   void announce_parameter(unsigned) override {}
-  std::optional<double> host_tempo() override { return std::nullopt; }
+  std::optional<double> host_tempo() override { return reported_tempo; }
 
   float p[kVixParameterCount] = {};
+  std::optional<double> reported_tempo;
 };
 
 class VixStage : public ::testing::Test {
