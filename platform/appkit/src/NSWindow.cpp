@@ -332,6 +332,18 @@ void NSWindow::displayIfNeeded() {
     // The views repaint the same whole pixels the background covered: a
     // fractional repaint would leave the edge pixels half background.
     contentView_->renderRect(*context, contentView_->rectFromSuperview(pixels));
+    // An opaque window shows no transparency: where a view left its pixels
+    // translucent (copied a colour with alpha), the screen shows their
+    // premultiplied colour, as if laid over black; the backing holds the
+    // same, so that it is what the screen shows.
+    if (opaque_) {
+      context->saveState();
+      cairo_set_operator(context->cairo(), CAIRO_OPERATOR_DEST_OVER);
+      cairo_set_source_rgb(context->cairo(), 0, 0, 0);
+      cairo_rectangle(context->cairo(), pixels.origin.x, pixels.origin.y, pixels.size.width, pixels.size.height);
+      cairo_fill(context->cairo());
+      context->restoreState();
+    }
   }
   cairo_surface_flush(backingImage_->surface());
   if (backend_ && visible_) backend_->present(backingImage_->surface(), pixels);

@@ -106,7 +106,8 @@ class NSWindow : public NSResponder {
   // Paints every dirty view; a shown window then presents what changed.
   void displayIfNeeded();
   void display();
-  // The window's pixels (premultiplied ARGB, row 0 at the top).
+  // The window's pixels (premultiplied ARGB, row 0 at the top); an opaque
+  // window's are opaque, as the screen shows them.
   std::shared_ptr<NSBitmapImageRep> backingImage() const;
 
   // Every window that is on screen.
