@@ -44,8 +44,8 @@ Window findWindow(Display* d, int width, int height) {
   XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
   for (unsigned i = 0; i < count; ++i) {
     XWindowAttributes attributes;
-    XGetWindowAttributes(d, children[i], &attributes);
-    if (attributes.map_state == IsViewable && (width == 0 || attributes.width == width) && attributes.height == height)
+    if (XGetWindowAttributes(d, children[i], &attributes) && attributes.map_state == IsViewable &&
+        (width == 0 || attributes.width == width) && attributes.height == height)
       found = children[i];
   }
   if (children) XFree(children);
@@ -68,6 +68,7 @@ void click(Display* d, Window target, int x, int y, unsigned button = Button1) {
 
 unsigned long pixelOf(Display* d, Window w, int x, int y) {
   XImage* image = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return 0;  // the window is gone
   unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
   XDestroyImage(image);
   return pixel;
@@ -101,6 +102,14 @@ XRectangle onScreen(Display* d, Window w) {
   XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
   return {static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(a.width),
           static_cast<unsigned short>(a.height)};
+}
+
+// The connection of a user process: a window the tests ask about may be
+// destroyed before the question reaches the server, an error that only
+// means it is gone.
+Display* openAsUser(const std::string& display) {
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  return XOpenDisplay(display.c_str());
 }
 
 // The user gives up: a click beside the menu closes it, then the user leaves
@@ -210,7 +219,7 @@ TEST_F(X11Window, PopUpMenusRunModallyInTheirOwnWindow) {
   pid_t user = fork();
   ASSERT_GE(user, 0);
   if (user == 0) {
-    Display* d = XOpenDisplay(server.display.c_str());
+    Display* d = openAsUser(server.display);
     Window menu = d ? drawnMenu(d) : 0;
     if (!menu) _exit(1);
     click(d, menu, 40, 2 * 18 + 9);
@@ -276,7 +285,7 @@ TEST_F(X11Window, MenusOpenWhereTheWindowIsNowAndOtherWindowsKeepTheirEventsMean
   pid_t user = fork();
   ASSERT_GE(user, 0);
   if (user == 0) {
-    Display* d = XOpenDisplay(server.display.c_str());
+    Display* d = openAsUser(server.display);
     Window menu = d ? drawnMenu(d) : 0;
     if (!menu) _exit(1);
     int x = 0, y = 0;
@@ -326,7 +335,7 @@ TEST_F(X11Window, AMenuAtTheScreensCornerIsMovedUpAndLeftOntoItAndEveryItemCanBe
   pid_t user = fork();
   ASSERT_GE(user, 0);
   if (user == 0) {
-    Display* d = XOpenDisplay(server.display.c_str());
+    Display* d = openAsUser(server.display);
     for (int item = 0; d && item < static_cast<int>(titles.size()); ++item) {
       Window menu = drawnMenu(d, height);
       if (!menu) _exit(1);
@@ -363,7 +372,7 @@ TEST_F(X11Window, AMenuTallerThanTheScreenScrollsWhileThePointerRestsOnItsArrow)
   pid_t user = fork();
   ASSERT_GE(user, 0);
   if (user == 0) {
-    Display* d = XOpenDisplay(server.display.c_str());
+    Display* d = openAsUser(server.display);
     Window menu = d ? drawnMenu(d, height) : 0;
     if (!menu) _exit(1);
     XRectangle r = onScreen(d, menu);
