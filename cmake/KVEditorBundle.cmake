@@ -61,10 +61,10 @@ endfunction()
 # <Effect>.component's resources, built by kv_add_editor_bundle on the editor
 # framework with AudioToolbox and CoreFoundation, entry
 # <Effect>ViewFactoryEntry, identifier com.kvsuite.<Effect>ViewFactory, and
-# the interface file <Effect>View.json beside the RESOURCES. kv_editor_images
-# draws its images into the bundle's resources at build time: the BACKGROUND
-# in the HUE at the editor view's size, and the kit's knob and bar images.
-# Building the effect builds its editor.
+# the interface file <Effect>View.json beside the RESOURCES. The framework's
+# kv_editor_images draws its images into the bundle's resources at build
+# time: the BACKGROUND in the HUE at the editor view's size, and the kit's
+# knob and bar images. Building the effect builds its editor.
 function(kv_add_effect_editor)
   cmake_parse_arguments(V "" "EFFECT;NAMESPACE;BACKGROUND" "SOURCES;RESOURCES;HUE" ${ARGN})
   foreach(required EFFECT NAMESPACE SOURCES BACKGROUND HUE)
@@ -87,13 +87,11 @@ function(kv_add_effect_editor)
   list(TRANSFORM images PREPEND ${images_dir}/ OUTPUT_VARIABLE image_files)
   list(TRANSFORM image_files APPEND .png)
   add_custom_command(OUTPUT ${image_files}
-    COMMAND kv_editor_images ${images_dir} ${V_BACKGROUND} ${V_HUE} 1104 880
+    COMMAND $<TARGET_FILE:kv_editor_images> ${images_dir} ${V_BACKGROUND} ${V_HUE} 1104 880
     DEPENDS kv_editor_images
     COMMENT "Drawing the ${V_EFFECT} editor's images")
   add_custom_target(${name}_images DEPENDS ${image_files})
   add_dependencies(${name} ${name}_images)
 
-  if(TARGET ${V_EFFECT})
-    add_dependencies(${V_EFFECT} ${name})
-  endif()
+  add_dependencies(${V_EFFECT} ${name})
 endfunction()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The main job: builds the suite, generates a demo signal and renders it through
-# every effect that has a demo preset, and draws Dorn's editor with its demo
-# preset. The WAV and PNG files land in out/.
+# The main job: builds the suite, generates a demo signal, renders it through
+# every effect that has a demo preset (all three: Dorn, Pell and VixV2) and
+# draws each one's editor with that preset. The WAV and PNG files land in out/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"

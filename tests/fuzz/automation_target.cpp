@@ -12,7 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t pick = input.byte();
   const UInt32 channels = input.byte() & 0x01 ? 2 : 1;
   auto effect = kvfuzz::open_effect(pick, channels);
-  if (!effect) return 0;
   const auto ids = effect->parameter_ids();
   while (!input.empty()) {
     const std::uint8_t operation = input.byte();

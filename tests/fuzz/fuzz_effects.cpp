@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <sstream>
 #include <string>
 
 namespace kvfuzz {
@@ -39,14 +38,7 @@ std::vector<std::uint8_t> FuzzInput::rest() {
 }
 
 const std::vector<std::filesystem::path>& effect_bundles() {
-  static const std::vector<std::filesystem::path> bundles = [] {
-    std::vector<std::filesystem::path> found;
-    std::istringstream list(KV_FUZZ_BUNDLES);  // colon-separated, from the build
-    for (std::string path; std::getline(list, path, ':');) found.emplace_back(path == "-" ? "" : path);
-    if (std::all_of(found.begin(), found.end(), [](const auto& path) { return path.empty(); }))
-      fail("no effect is built");
-    return found;
-  }();
+  static const std::vector<std::filesystem::path> bundles = kvreliability::suite_bundles();
   return bundles;
 }
 
@@ -77,7 +69,6 @@ CurveSetting find_curve_setting(const kvhost::HostedEffect& effect) {
 std::unique_ptr<kvhost::HostedEffect> open_effect(std::uint8_t pick, UInt32 channels) {
   const auto& bundles = effect_bundles();
   const std::size_t index = pick % bundles.size();
-  if (bundles[index].empty()) return nullptr;
   auto effect = std::make_unique<kvhost::HostedEffect>(bundles[index]);
   effect->configure(kSampleRate, channels, kMaxFrames);
   effect->initialize();

@@ -36,13 +36,12 @@ class FuzzInput {
   std::size_t offset_ = 0;
 };
 
-// The suite's products in their fixed order (Dorn, Pell, VixV2): a bundle, or an empty path for
-// one that is not built.
+// The suite's products' bundles in their fixed order (Dorn, Pell, VixV2).
 const std::vector<std::filesystem::path>& effect_bundles();
 
 // The product a byte picks (its place in the suite, modulo the count), opened, configured for
 // `channels` at kSampleRate and kMaxFrames, initialized, and with every sequence set to Curve so
-// the evaluator runs on every block. Null when that product is not built: the input is skipped.
+// the evaluator runs on every block.
 std::unique_ptr<kvhost::HostedEffect> open_effect(std::uint8_t pick, UInt32 channels);
 
 // Renders `blocks` slices of `frames` of fixed noise within ±1, and aborts with a message unless

@@ -27,7 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ofstream(preset_path(), std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   auto effect = kvfuzz::open_effect(pick, 2);
-  if (!effect) return 0;
   try {
     const auto state = kvhost::read_preset(preset_path());
     effect->try_restore_state(state.get());

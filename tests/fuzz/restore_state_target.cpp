@@ -15,7 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kvhost::CFRef<CFPropertyListRef> state(
       CFPropertyListCreateWithData(kCFAllocatorDefault, list.get(), kCFPropertyListImmutable, &format, nullptr));
   auto effect = kvfuzz::open_effect(pick, channels);
-  if (!effect) return 0;
   effect->try_restore_state(state.get());
   kvfuzz::render_and_check(*effect, channels, kvfuzz::kSliceFrames, kvfuzz::kSlices);
   return 0;

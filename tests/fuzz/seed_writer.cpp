@@ -56,7 +56,6 @@ void append_step(Bytes& steps, std::uint8_t operation, float value, std::uint8_t
 
 void write_effect_seeds(const fs::path& corpus, std::uint8_t pick) {
   auto effect = kvfuzz::open_effect(pick, 2);
-  if (!effect) return;
   const std::string product = effect->name();
   const Bytes record = record_bytes(*effect, 2);
   write_seed(corpus / "sequence_property", product + "-default", prefixed({pick, 0x08 | 2}, record));

@@ -28,7 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t choice = input.byte();
   const UInt32 channels = choice & 0x08 ? 2 : 1;
   auto effect = kvfuzz::open_effect(pick, channels);
-  if (!effect) return 0;
   if (choice & 0x10) AudioUnitSetParameter(effect->unit(), kParam_StereoSplit, kAudioUnitScope_Global, 0, 1.0f, 0);
 
   const AudioUnitPropertyID id = kSequenceProperty_1 + (choice & 0x07);

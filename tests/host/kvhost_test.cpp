@@ -281,7 +281,6 @@ TEST_F(KvhostTest, ARefusedPresetNamesWhatWasRefused) {
 
   // A sequencer effect's record cut to 100 bytes.
   const fs::path dorn = fs::path(KV_SUITE_COMPONENTS_DIR) / "Dorn.component";
-  if (!fs::exists(dorn)) GTEST_SKIP() << "Dorn is not built";
   const auto dorn_preset = (dir / "dorn.aupreset").string();
   ASSERT_EQ(run_kvhost({"preset", dorn.string(), "-o", dorn_preset}).exit_code, 0);
   auto state = read_preset(dorn_preset);

@@ -1,5 +1,5 @@
 #pragma once
-// What the reliability tests share: the suite's built effects, opened as a host opens them, and
+// What the reliability tests share: the suite's effects, opened as a host opens them, and
 // noise rendered through them with every output sample checked.
 
 #include "hosted_effect.h"
@@ -19,7 +19,7 @@ namespace kvreliability {
 // times that through its high-pass tap) stay below it; a runaway recurrence does not.
 constexpr float kOutputBound = 1e5f;
 
-// The bundles of the products that are built, in a fixed order.
+// The bundles of the suite's products, in the build's fixed order (Dorn, Pell, VixV2).
 std::vector<std::filesystem::path> suite_bundles();
 // "Dorn" for .../Dorn.component: names the test of each product.
 std::string product_name(const std::filesystem::path& bundle);
