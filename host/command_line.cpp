@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <regex>
 
 namespace kvhost {
 
@@ -73,10 +72,40 @@ std::string trim_blanks(const std::string& text) {
   return first < last ? std::string(first, last) : std::string();
 }
 
+namespace {
+
+// [+-]? (digits [. digits] | . digits) ([eE] [+-]? digits)?, checked in one pass: a backtracking
+// matcher recurses once a character and runs out of stack on a long number.
+bool is_plain_decimal(const std::string& text) {
+  std::size_t at = 0;
+  auto sign = [&] {
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+  };
+  auto digits = [&] {
+    const std::size_t from = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return at - from;
+  };
+  sign();
+  std::size_t mantissa_digits = digits();
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    mantissa_digits += digits();
+  }
+  if (mantissa_digits == 0) return false;
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    sign();
+    if (digits() == 0) return false;
+  }
+  return at == text.size();
+}
+
+}  // namespace
+
 std::optional<double> parse_decimal(const std::string& text) {
-  static const std::regex decimal(R"([+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?)");
   const std::string number = trim_blanks(text);
-  if (!std::regex_match(number, decimal)) return std::nullopt;
+  if (!is_plain_decimal(number)) return std::nullopt;
   errno = 0;
   const double value = std::strtod(number.c_str(), nullptr);
   // strtod flags underflow as a range error too; only overflow leaves no number.

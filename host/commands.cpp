@@ -16,12 +16,14 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <iomanip>
 #include <map>
 #include <optional>
 #include <ostream>
+#include <sstream>
 
 namespace kvhost {
 namespace {
@@ -46,7 +48,7 @@ constexpr const char* kUsage = R"(usage: kvhost COMMAND [ARGUMENTS]
   help                                  this text
 
 EFFECT is a component name, searched on KV_COMPONENT_PATH and then in the build's Components
-folder, or a path to a .component bundle.
+folder, or a path to a .component bundle. An output named - is standard output.
 )";
 
 constexpr UInt32 kDefaultBlock = 512;
@@ -68,6 +70,42 @@ const std::map<AudioUnitParameterUnit, const char*> kUnitNames = {
     {kAudioUnitParameterUnit_Beats, "Beats"},
     {kAudioUnitParameterUnit_Milliseconds, "Milliseconds"},
 };
+
+// What each command takes after its name: its options and its positionals.
+struct CommandGrammar {
+  std::vector<OptionSpec> options;
+  std::vector<std::string> positionals;
+};
+
+HostError unknown_command(const std::string& command) {
+  return HostError("unknown command '" + command + "' (see 'kvhost help')");
+}
+
+const std::map<std::string, CommandGrammar>& command_grammars() {
+  static const std::map<std::string, CommandGrammar> grammars = {
+      {"list", {{}, {}}},
+      {"info", {{{"--json", Kind::Flag}}, {"EFFECT"}}},
+      {"render",
+       {{{"-i", Kind::Value},
+         {"-o", Kind::Value},
+         {"--preset", Kind::Value},
+         {"--set", Kind::Repeated},
+         {"--host-tempo", Kind::Value},
+         {"--block", Kind::Value}},
+        {"EFFECT"}}},
+      {"preset", {{{"-o", Kind::Value}, {"--preset", Kind::Value}, {"--set", Kind::Repeated}}, {"EFFECT"}}},
+      {"validate", {{}, {"EFFECT"}}},
+      {"snapshot", {{{"-o", Kind::Value}, {"--preset", Kind::Value}, {"--set", Kind::Repeated}}, {"EFFECT"}}},
+      {"edit",
+       {{{"--preset", Kind::Value},
+         {"--set", Kind::Repeated},
+         {"--save", Kind::Value},
+         {"-i", Kind::Value},
+         {"-o", Kind::Value}},
+        {"EFFECT"}}},
+  };
+  return grammars;
+}
 
 std::string unit_name(AudioUnitParameterUnit unit) {
   auto found = kUnitNames.find(unit);
@@ -104,6 +142,13 @@ nlohmann::ordered_json info_json(const HostedEffect& effect, const std::vector<P
   return info;
 }
 
+// As an output stream prints the shortest decimal of the value.
+std::string number_text(float value) {
+  std::ostringstream text;
+  text << shortest(value);
+  return text.str();
+}
+
 void print_info_table(const HostedEffect& effect, const std::vector<ParameterDescription>& parameters,
                       std::ostream& out) {
   out << effect.name() << "  version " << version_text(effect.version()) << "\n";
@@ -112,26 +157,49 @@ void print_info_table(const HostedEffect& effect, const std::vector<ParameterDes
     out << " " << configuration.inChannels << " in/" << configuration.outChannels << " out";
   out << "\nlatency: " << effect.latency() << " s   tail: " << effect.tail() << " s\n";
   out << "parameters:\n";
-  out << std::left << std::setw(5) << "ID" << std::setw(24) << "name" << std::setw(18) << "unit" << std::setw(10)
-      << "min" << std::setw(10) << "max" << std::setw(10) << "default"
-      << "values\n";
-  for (const auto& parameter : parameters) {
-    out << std::setw(5) << parameter.id << std::setw(24) << parameter.name << std::setw(18) << unit_name(parameter.unit)
-        << std::setw(10) << shortest(parameter.min) << std::setw(10) << shortest(parameter.max) << std::setw(10)
-        << shortest(parameter.default_value);
-    for (std::size_t i = 0; i < parameter.value_strings.size(); ++i)
-      out << (i ? ", " : "") << shortest(parameter.min + static_cast<float>(i)) << " \"" << parameter.value_strings[i]
-          << "\"";
+  // Every column is as wide as its widest value and two blanks, so that no two values run together.
+  using Row = std::array<std::string, 6>;
+  const Row heading = {"ID", "name", "unit", "min", "max", "default"};
+  std::vector<Row> rows;
+  for (const auto& parameter : parameters)
+    rows.push_back({std::to_string(parameter.id), parameter.name, unit_name(parameter.unit), number_text(parameter.min),
+                    number_text(parameter.max), number_text(parameter.default_value)});
+  std::array<std::size_t, 6> widths{};
+  for (std::size_t column = 0; column < heading.size(); ++column) {
+    widths[column] = heading[column].size() + 2;
+    for (const Row& row : rows) widths[column] = std::max(widths[column], row[column].size() + 2);
+  }
+  auto print = [&](const Row& row) {
+    for (std::size_t column = 0; column < row.size(); ++column)
+      out << std::left << std::setw(static_cast<int>(widths[column])) << row[column];
+  };
+  print(heading);
+  out << "values\n";
+  for (std::size_t p = 0; p < parameters.size(); ++p) {
+    print(rows[p]);
+    const auto& strings = parameters[p].value_strings;
+    for (std::size_t i = 0; i < strings.size(); ++i)
+      out << (i ? ", " : "") << number_text(parameters[p].min + static_cast<float>(i)) << " \"" << strings[i] << "\"";
     out << "\n";
   }
 }
 
 // A file cut short renders the frames it holds, and the user is told how many those are.
-void warn_if_cut_short(const std::string& path, const AudioClip& clip) {
+void warn_if_cut_short(const std::string& path, std::size_t frames_read) {
   const auto promised = promised_frame_count(path);
-  if (promised && *promised > clip.frame_count())
+  if (promised && *promised > frames_read)
     std::fprintf(stderr, "kvhost: %s is cut short: read %zu of the %llu frames its header promises\n", path.c_str(),
-                 clip.frame_count(), static_cast<unsigned long long>(*promised));
+                 frames_read, static_cast<unsigned long long>(*promised));
+}
+
+// Renders the input through the configured, initialized effect into a new output file, which
+// appears once the whole render is written.
+void render_file(HostedEffect& effect, WavReader& input, const std::string& input_path, const std::string& output_path,
+                 UInt32 block) {
+  WavWriter output(output_path, input.sample_rate(), input.channel_count());
+  const std::size_t read = render_offline(effect, input, output, block, ProgressBar::wanted_for(stderr));
+  warn_if_cut_short(input_path, read);
+  output.commit();
 }
 
 // Applies --preset and then every --set, in order, to an initialized effect.
@@ -182,8 +250,20 @@ void show_until_closed(HostedEffect& effect) {
 
 }  // namespace
 
+std::vector<std::string> command_names() {
+  std::vector<std::string> names;
+  for (const auto& [name, grammar] : command_grammars()) names.push_back(name);
+  return names;
+}
+
+CommandLine parse_command(const std::string& command, const std::vector<std::string>& words) {
+  const auto grammar = command_grammars().find(command);
+  if (grammar == command_grammars().end()) throw unknown_command(command);
+  return CommandLine(command, words, grammar->second.options, grammar->second.positionals);
+}
+
 int list_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out) {
-  CommandLine line("list", words, {}, {});
+  CommandLine line = parse_command("list", words);
   const auto bundles = locator.installed();
   std::size_t width = 0;
   for (const auto& bundle : bundles) width = std::max(width, bundle.stem().string().size());
@@ -204,7 +284,7 @@ int list_command(const std::vector<std::string>& words, const ComponentLocator& 
 }
 
 int info_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out) {
-  CommandLine line("info", words, {{"--json", Kind::Flag}}, {"EFFECT"});
+  CommandLine line = parse_command("info", words);
   HostedEffect effect(locator.find(line.positional(0)));
   const auto parameters = effect.parameters();
   if (line.has("--json"))
@@ -215,14 +295,7 @@ int info_command(const std::vector<std::string>& words, const ComponentLocator& 
 }
 
 int render_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream&) {
-  CommandLine line("render", words,
-                   {{"-i", Kind::Value},
-                    {"-o", Kind::Value},
-                    {"--preset", Kind::Value},
-                    {"--set", Kind::Repeated},
-                    {"--host-tempo", Kind::Value},
-                    {"--block", Kind::Value}},
-                   {"EFFECT"});
+  CommandLine line = parse_command("render", words);
   const std::string input_path = line.required("-i", "IN.wav");
   const std::string output_path = line.required("-o", "OUT.wav");
   const UInt32 block =
@@ -231,22 +304,20 @@ int render_command(const std::vector<std::string>& words, const ComponentLocator
   const double host_tempo = tempo ? parse_positive(*tempo, "--host-tempo") : 0.0;
 
   HostedEffect effect(locator.find(line.positional(0)));
-  const AudioClip input = read_wav(input_path);
-  warn_if_cut_short(input_path, input);
-  effect.configure(input.sample_rate, static_cast<UInt32>(input.channel_count()), block);
+  WavReader input(input_path);
+  effect.configure(input.sample_rate(), static_cast<UInt32>(input.channel_count()), block);
   if (tempo) effect.set_host_tempo(host_tempo);
   // The state goes in after Initialize, which sets up the effect's defaults and would
   // overwrite parts of a state restored earlier.
   effect.initialize();
   apply_state_options(effect, line);
 
-  write_wav(output_path, render_offline(effect, input, block, ProgressBar::wanted_for(stderr)));
+  render_file(effect, input, input_path, output_path, block);
   return 0;
 }
 
 int preset_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream&) {
-  CommandLine line("preset", words, {{"-o", Kind::Value}, {"--preset", Kind::Value}, {"--set", Kind::Repeated}},
-                   {"EFFECT"});
+  CommandLine line = parse_command("preset", words);
   const std::string output_path = line.required("-o", "OUT.aupreset");
   HostedEffect effect(locator.find(line.positional(0)));
   effect.configure(kPresetSampleRate, effect.supports_channels(2) ? 2 : 1, kDefaultBlock);
@@ -257,7 +328,7 @@ int preset_command(const std::vector<std::string>& words, const ComponentLocator
 }
 
 int validate_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out) {
-  CommandLine line("validate", words, {}, {"EFFECT"});
+  CommandLine line = parse_command("validate", words);
   const auto bundle = locator.find(line.positional(0));
   Validator validator(bundle, out);
   const auto failures = validator.run();
@@ -268,8 +339,7 @@ int validate_command(const std::vector<std::string>& words, const ComponentLocat
 }
 
 int snapshot_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream&) {
-  CommandLine line("snapshot", words, {{"-o", Kind::Value}, {"--preset", Kind::Value}, {"--set", Kind::Repeated}},
-                   {"EFFECT"});
+  CommandLine line = parse_command("snapshot", words);
   const std::string output_path = line.required("-o", "VIEW.png");
   HostedEffect effect(locator.find(line.positional(0)));
   effect.configure(kPresetSampleRate, effect.supports_channels(2) ? 2 : 1, kDefaultBlock);
@@ -283,22 +353,16 @@ int snapshot_command(const std::vector<std::string>& words, const ComponentLocat
 }
 
 int edit_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream&) {
-  CommandLine line("edit", words,
-                   {{"--preset", Kind::Value},
-                    {"--set", Kind::Repeated},
-                    {"--save", Kind::Value},
-                    {"-i", Kind::Value},
-                    {"-o", Kind::Value}},
-                   {"EFFECT"});
+  CommandLine line = parse_command("edit", words);
   if (line.has("-i") != line.has("-o")) throw HostError("edit: -i and -o go together");
   NSApplication* application = NSApplication::sharedApplication();
   if (!application->openDisplay()) throw HostError("edit needs an X display, and none could be opened (DISPLAY)");
 
   HostedEffect effect(locator.find(line.positional(0)));
-  std::optional<AudioClip> input;
-  if (auto path = line.value("-i")) input = read_wav(*path);
+  std::optional<WavReader> input;
+  if (auto path = line.value("-i")) input.emplace(*path);
   if (input)
-    effect.configure(input->sample_rate, static_cast<UInt32>(input->channel_count()), kDefaultBlock);
+    effect.configure(input->sample_rate(), static_cast<UInt32>(input->channel_count()), kDefaultBlock);
   else
     effect.configure(kPresetSampleRate, effect.supports_channels(2) ? 2 : 1, kDefaultBlock);
   effect.initialize();
@@ -308,8 +372,7 @@ int edit_command(const std::vector<std::string>& words, const ComponentLocator& 
   application->closeDisplay();
 
   if (auto path = line.value("--save")) write_preset(*path, effect.save_state().get());
-  if (input)
-    write_wav(*line.value("-o"), render_offline(effect, *input, kDefaultBlock, ProgressBar::wanted_for(stderr)));
+  if (input) render_file(effect, *input, *line.value("-i"), *line.value("-o"), kDefaultBlock);
   return 0;
 }
 
@@ -328,7 +391,7 @@ int run_kvhost(const std::vector<std::string>& words, const ComponentLocator& lo
   if (command == "validate") return validate_command(rest, locator, out);
   if (command == "snapshot") return snapshot_command(rest, locator, out);
   if (command == "edit") return edit_command(rest, locator, out);
-  throw HostError("unknown command '" + command + "' (see 'kvhost help')");
+  throw unknown_command(command);
 }
 
 }  // namespace kvhost

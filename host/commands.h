@@ -1,5 +1,6 @@
 #pragma once
 
+#include "command_line.h"
 #include "component_locator.h"
 
 #include <iosfwd>
@@ -7,6 +8,11 @@
 #include <vector>
 
 namespace kvhost {
+
+// The names of kvhost's commands (not "help"), and the words after one of them parsed against its
+// options and positionals: a HostError for words it does not take and for an unknown command.
+std::vector<std::string> command_names();
+CommandLine parse_command(const std::string& command, const std::vector<std::string>& words);
 
 // kvhost's commands, one function each; `words` are the arguments after the command name. Each
 // returns the exit status and throws HostError for bad input.

@@ -3,7 +3,10 @@
 #include "host_error.h"
 #include "state_refusal.h"
 
+#include <AudioUnit/KVStreamFormat.h>
+
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -11,6 +14,12 @@
 namespace kvhost {
 
 namespace {
+
+// "44100" for 44100 Hz: the shortest decimal without an exponent that reads back as the rate.
+std::string hertz_text(double rate) {
+  char text[512];  // room for any double so written
+  return std::string(text, std::to_chars(text, text + sizeof(text), rate, std::chars_format::fixed).ptr);
+}
 
 AudioStreamBasicDescription float_format(double sample_rate, UInt32 channels) {
   AudioStreamBasicDescription format{};
@@ -197,6 +206,9 @@ OSStatus HostedEffect::try_restore_state(CFPropertyListRef state) {
 void HostedEffect::configure(double sample_rate, UInt32 channels, UInt32 max_frames) {
   if (!supports_channels(channels))
     throw HostError(component_.name + " does not process " + std::to_string(channels) + "-channel audio");
+  if (!(sample_rate >= kKVMinimumSampleRate && sample_rate <= kKVMaximumSampleRate))
+    throw HostError(component_.name + " takes sample rates from " + hertz_text(kKVMinimumSampleRate) + " to " +
+                    hertz_text(kKVMaximumSampleRate) + " Hz, not " + hertz_text(sample_rate) + " Hz");
   const AudioStreamBasicDescription format = float_format(sample_rate, channels);
   for (AudioUnitScope scope : {kAudioUnitScope_Input, kAudioUnitScope_Output})
     check(AudioUnitSetProperty(unit_, kAudioUnitProperty_StreamFormat, scope, 0, &format, sizeof(format)),

@@ -66,7 +66,9 @@ class HostedEffect {
   // The same, returning the effect's answer instead of throwing.
   OSStatus try_restore_state(CFPropertyListRef state);
 
-  // Stream format (32-bit float, non-interleaved) on input and output, and the largest slice.
+  // Stream format (32-bit float, non-interleaved) on input and output, and the largest slice. A
+  // channel count the effect does not process and a rate outside the platform's range
+  // (kKVMinimumSampleRate to kKVMaximumSampleRate) are HostErrors that name what it takes.
   void configure(double sample_rate, UInt32 channels, UInt32 max_frames);
   // Installs host callbacks whose beat-and-tempo answer reports this tempo and the beat reached
   // by the frames rendered so far.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kvhost {
 namespace {
@@ -11,6 +12,16 @@ constexpr double kMaxTailSeconds = 60.0;
 // A product that is a whole number but comes out a rounding error above it (0.07 s at 44100 Hz)
 // is not a frame longer.
 constexpr double kWholeFrameTolerance = 1e-6;
+
+// One buffer per channel of a slice, and the pointers the effect and the files take.
+struct SliceBuffers {
+  SliceBuffers(std::size_t channels, std::size_t frames) : samples(channels, std::vector<float>(frames)) {
+    for (auto& channel : samples) pointers.push_back(channel.data());
+  }
+  std::vector<std::vector<float>> samples;
+  std::vector<float*> pointers;
+};
+
 }  // namespace
 
 std::size_t tail_frames(double tail_seconds, double sample_rate) {
@@ -19,32 +30,31 @@ std::size_t tail_frames(double tail_seconds, double sample_rate) {
   return static_cast<std::size_t>(std::ceil(frames - kWholeFrameTolerance));
 }
 
-AudioClip render_offline(HostedEffect& effect, const AudioClip& input, UInt32 block, bool show_progress) {
+std::size_t render_offline(HostedEffect& effect, WavReader& input, WavWriter& output, UInt32 block,
+                           bool show_progress) {
   const std::size_t channels = input.channel_count();
-  const std::size_t total = input.frame_count() + tail_frames(effect.tail(), input.sample_rate);
+  const std::size_t tail = tail_frames(effect.tail(), input.sample_rate());
+  ProgressBar progress(stderr, input.frame_count() + tail, show_progress);
+  SliceBuffers in(channels, block), out(channels, block);
 
-  // The input padded with the silence that feeds the tail.
-  std::vector<std::vector<float>> padded(channels, std::vector<float>(total, 0.0f));
-  for (std::size_t c = 0; c < channels; ++c)
-    std::copy(input.channels[c].begin(), input.channels[c].end(), padded[c].begin());
-
-  AudioClip output;
-  output.sample_rate = input.sample_rate;
-  output.channels.assign(channels, std::vector<float>(total, 0.0f));
-  ProgressBar progress(stderr, total, show_progress);
-  std::vector<const float*> in(channels);
-  std::vector<float*> out(channels);
-  for (std::size_t start = 0; start < total; start += block) {
-    const auto frames = static_cast<UInt32>(std::min<std::size_t>(block, total - start));
-    for (std::size_t c = 0; c < channels; ++c) {
-      in[c] = padded[c].data() + start;
-      out[c] = output.channels[c].data() + start;
-    }
-    effect.render(in.data(), out.data(), frames);
-    progress.update(start + frames);
+  // Each slice takes what is left of the input, then the silence that feeds the tail.
+  std::size_t read = 0, tail_left = tail;
+  bool input_ended = false;
+  for (;;) {
+    const std::size_t got = input_ended ? 0 : input.read(in.pointers.data(), block);
+    read += got;
+    input_ended = input_ended || got < block;
+    const std::size_t silence = std::min<std::size_t>(block - got, tail_left);
+    tail_left -= silence;
+    const std::size_t frames = got + silence;
+    if (frames == 0) break;
+    for (auto& channel : in.samples) std::fill_n(channel.begin() + static_cast<std::ptrdiff_t>(got), silence, 0.0f);
+    effect.render(in.pointers.data(), out.pointers.data(), static_cast<UInt32>(frames));
+    output.write(out.pointers.data(), frames);
+    progress.update(read + tail - tail_left);
   }
   progress.finish();
-  return output;
+  return read;
 }
 
 }  // namespace kvhost

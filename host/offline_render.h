@@ -1,7 +1,7 @@
 #pragma once
 
-#include "audio_clip.h"
 #include "hosted_effect.h"
+#include "wav_file.h"
 
 #include <cstddef>
 
@@ -12,9 +12,11 @@ namespace kvhost {
 // capped at 60 s.
 std::size_t tail_frames(double tail_seconds, double sample_rate);
 
-// Renders the whole clip through an effect configured for the clip's rate and channels and
-// initialized, then its tail fed with silence, in slices of `block` frames (the last one shorter
-// where the length asks for it); with `show_progress`, a progress bar on stderr.
-AudioClip render_offline(HostedEffect& effect, const AudioClip& input, UInt32 block, bool show_progress);
+// Streams the input through an effect configured for its rate and channels and initialized, then
+// the effect's tail fed with silence, in slices of `block` frames (the last one shorter where the
+// length asks for it), each slice read, rendered and written before the next: memory does not
+// grow with the input's length. With `show_progress`, a progress bar on stderr. Returns the input
+// frames read; the output holds those and the tail, and is committed by the caller.
+std::size_t render_offline(HostedEffect& effect, WavReader& input, WavWriter& output, UInt32 block, bool show_progress);
 
 }  // namespace kvhost

@@ -15,7 +15,7 @@ void blend_wet_dry(float* mix, const float* in, float wet_level, float dry_level
   vDSP_vsmul(mix, 1, &wet_level, mix, 1, frames);
   if (wet_level < 0.0f)
     vDSP_vadd(mix, 1, in, 1, mix, 1, frames);
-  else
+  else if (dry_level != 0.0f)  // a dry level of 0 adds nothing, not a non-finite input times 0
     vDSP_vsma(in, 1, &dry_level, mix, 1, mix, 1, frames);
 }
 

@@ -14,12 +14,20 @@ constexpr double kFallbackSampleRate = 44100.0;  // until the host reports a usa
 
 bool is_usable_rate(double sample_rate) { return std::isfinite(sample_rate) && sample_rate > 0.0; }
 
-// A sample that is not finite would stay in a slot's recurrences for good: the
-// slots take it as silence (the dry path keeps it, as a pass-through would).
-void copy_finite(const float* in, float* out, uint32_t n) {
+// Far above any real signal, and low enough that no slot's state can overflow
+// from it: a finite sample near the float maximum overflows inside a slot and
+// would stay in its delay line or filter state for good.
+constexpr float kSlotInputBound = 1e6f;
+
+// What enters the slots: a sample that is not finite would stay in a slot's
+// recurrences for good, so the slots take it as silence, and every other one
+// is held within the bound (the dry path keeps the input, as a pass-through
+// would). Any sample within the bound enters unchanged.
+void copy_for_slots(const float* in, float* out, uint32_t n) {
   for (uint32_t i = 0; i < n; ++i) {
     const float x = in[i];
-    out[i] = x - x == 0.0f ? x : 0.0f;  // x - x is NaN exactly when x is infinite or NaN
+    // x - x is NaN exactly when x is infinite or NaN
+    out[i] = x - x == 0.0f ? std::clamp(x, -kSlotInputBound, kSlotInputBound) : 0.0f;
   }
 }
 
@@ -157,8 +165,8 @@ void KV_Sequencer_Engine<Record>::render_block(const float* in_left, const float
   if (stereo) std::fill_n(mix_right, n, 0.0f);
 
   KV_Slot_Block block{b.input_left.data(), stereo ? b.input_right.data() : nullptr, {}, {}, cached.sequence_type, n};
-  copy_finite(in_left, b.input_left.data(), n);
-  if (stereo) copy_finite(in_right, b.input_right.data(), n);
+  copy_for_slots(in_left, b.input_left.data(), n);
+  if (stereo) copy_for_slots(in_right, b.input_right.data(), n);
   for (unsigned k = 0; k < kSequenceCount; ++k) {
     block.slot_left[k] = b.slot_left[k].data();
     block.slot_right[k] = b.slot_right[k].data();

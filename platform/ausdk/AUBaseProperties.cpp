@@ -2,14 +2,11 @@
 #include <cmath>
 #include <cstring>
 
+#include <AudioUnit/KVStreamFormat.h>
+
 #include "AUBase.h"
 
 namespace {
-
-// Rates a host may set: every audio rate in use, and nothing that makes
-// the derived periods degenerate.
-constexpr Float64 kMinSampleRate = 1000.0;
-constexpr Float64 kMaxSampleRate = 1000000.0;
 
 template <class T>
 void store(void* outData, const T& inValue) {
@@ -28,7 +25,7 @@ bool isBusScope(AudioUnitScope inScope) {
 }
 
 bool validSampleRate(Float64 inRate) {
-  return std::isfinite(inRate) && inRate >= kMinSampleRate && inRate <= kMaxSampleRate;
+  return std::isfinite(inRate) && inRate >= kKVMinimumSampleRate && inRate <= kKVMaximumSampleRate;
 }
 
 // 32-bit float, one buffer per channel, mono or stereo.

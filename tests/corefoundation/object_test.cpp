@@ -114,6 +114,28 @@ TEST(CFNumber, ConversionsReportLoss) {
   CFRelease(n);
 }
 
+// 2^63 is one past SInt64's maximum and saturates; -2^63 is its minimum and converts exactly.
+TEST(CFNumber, DoublesSaturateAtTheEdgesOfSInt64) {
+  struct Case {
+    Float64 value;
+    SInt64 as_64;
+    bool exact_64;
+    SInt32 as_32;
+  };
+  const Case cases[] = {{0x1p63, INT64_MAX, false, INT32_MAX}, {-0x1p63, INT64_MIN, true, INT32_MIN}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    CFNumberRef n = CFNumberCreate(nullptr, kCFNumberFloat64Type, &c.value);
+    SInt64 l = 7;
+    EXPECT_EQ(CFNumberGetValue(n, kCFNumberSInt64Type, &l), c.exact_64);
+    EXPECT_EQ(l, c.as_64);
+    SInt32 i = 7;
+    EXPECT_FALSE(CFNumberGetValue(n, kCFNumberSInt32Type, &i));
+    EXPECT_EQ(i, c.as_32);
+    CFRelease(n);
+  }
+}
+
 TEST(CFContainers, RetainWhatTheyHold) {
   CFStringRef value = makeString("value");
   CFArrayRef array = CFArrayCreate(nullptr, reinterpret_cast<const void**>(&value), 1, &kCFTypeArrayCallBacks);

@@ -99,6 +99,21 @@ TEST(SubOctave, OddMultiplesOfTenHertzCancel) {
   }
 }
 
+// From set_sample_period on, the upsampling filter runs at the doubled rate:
+// a 9 kHz input comes out at 4.5 kHz, attenuated as the 5 kHz, Q 0.9 low-pass
+// at 88.2 kHz attenuates 9 kHz (one left at the base rate passes three times
+// as much).
+TEST(SubOctave, TheUpsamplingFilterRunsAtTheDoubledRateAfterAReset) {
+  KV_LowPass_BiQuad_Mono doubled(kT * 0.5f);
+  doubled.set_frequency(5000.0f);
+  doubled.set_q(0.9f);
+  const auto& c = doubled.coefficients();
+  const double gain = kv_test::biquad_gain(c.nb0, c.nb1, c.nb2, c.na1, c.na2, 9000.0, 2.0 * kRate);
+  ASSERT_NEAR(gain, 0.31, 0.01);
+  const auto y = render_sine(9000.0, 6 * 4410);
+  EXPECT_NEAR(amplitude_at(y, 4500.0, 2 * 4410), 0.5 * gain, 0.05 * 0.5 * gain);
+}
+
 TEST(SubOctave, StereoProcessesEachChannelWithItsOwnGrains) {
   KV_Sub_Octave_Effect_Stereo s(kT);
   s.set_sample_period(kT);

@@ -20,7 +20,7 @@ TEST(DornEditWindow, DraggedPointAndPanelChangeAreSavedAndPlayed) {
   const std::string preset = folder.preset();
 
   // Sequence 1 plays its curve.
-  pid_t editor = start_edit(server.display, folder, {KVHOST_PATH, "edit", "Dorn", "--set", "53=2", "--save", preset});
+  pid_t editor = xvfb_session::spawn({KVHOST_PATH, "edit", "Dorn", "--set", "53=2", "--save", preset}, server.display);
   // The stages pop-up (frame 800, 32, 96 x 22): its right arrow makes "One" "Two".
   ASSERT_NO_FATAL_FAILURE(drag_point_step_popup_and_close(server.display, 800 + 96));
   ASSERT_EQ(xvfb_session::wait_for(editor), 0);
@@ -97,7 +97,7 @@ TEST(DornEditWindow, TheSnapshotIsWhatTheWindowShows) {
   // The pointer off the window, where it lights no envelope's grid.
   XWarpPointer(d, 0, DefaultRootWindow(d), 0, 0, 0, 0, 0, 0);
   XSync(d, False);
-  pid_t editor = start_edit(server.display, folder, {KVHOST_PATH, "edit", "Dorn", "--preset", demo});
+  pid_t editor = xvfb_session::spawn({KVHOST_PATH, "edit", "Dorn", "--preset", demo}, server.display);
   Window window = xvfb_session::drawn_editor(d);
   ASSERT_NE(window, 0u);
   EXPECT_EQ(pixels_unlike_the_window(d, window, *snapshot), 0u);

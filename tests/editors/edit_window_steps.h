@@ -1,13 +1,11 @@
 #pragma once
-// What the kvhost edit window tests share: a folder of the test's own,
-// kvhost edit started on the test's X server, the edit the user makes in the
-// window with X11 input (a point of envelope 1 dragged, a panel pop-up
-// stepped, the window closed; values typed into fields), and what the saved
-// preset holds.
+// What the kvhost edit window tests share: a folder of the test's own, the
+// edit the user makes in the window with X11 input (a point of envelope 1
+// dragged, a panel pop-up stepped, the window closed; values typed into
+// fields), and what the saved preset holds.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,18 +27,6 @@ struct Folder {
   ~Folder() { fs::remove_all(path); }
   std::string preset() const { return (path / "edited.aupreset").string(); }
 };
-
-// Runs kvhost with the words given on the display. cairo keeps a block of its
-// X11 shared-memory pool past the display's close (a large window draws
-// through it); the leak checker of a sanitizer build is told so.
-inline pid_t start_edit(const std::string& display, const Folder& folder, const std::vector<std::string>& words) {
-  const fs::path suppressions = folder.path / "lsan.supp";
-  std::ofstream(suppressions) << "leak:libcairo.so\n";
-  setenv("LSAN_OPTIONS", ("suppressions=" + suppressions.string()).c_str(), 1);
-  pid_t editor = xvfb_session::spawn(words, display);
-  unsetenv("LSAN_OPTIONS");
-  return editor;
-}
 
 constexpr double kDraggedLevel = 0.8;
 

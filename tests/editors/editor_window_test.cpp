@@ -14,7 +14,8 @@ TEST(KV_EDIT_WINDOW_SUITE, ADraggedPointAndAPanelChangeAreSaved) {
   Folder folder;
   const std::string preset = folder.preset();
 
-  pid_t editor = start_edit(server.display, folder, {KVHOST_PATH, "edit", KV_EFFECT, "--save", preset});
+  // Under the leak checker of a sanitizer build the exit status is also the checker's verdict.
+  pid_t editor = xvfb_session::spawn({KVHOST_PATH, "edit", KV_EFFECT, "--save", preset}, server.display);
   // The panel's type pop-up starts at x 304: its right arrow steps slot 1's type from 0 to 1.
   ASSERT_NO_FATAL_FAILURE(drag_point_step_popup_and_close(server.display, 304 + KV_TYPE_MENU_WIDTH));
   ASSERT_EQ(xvfb_session::wait_for(editor), 0);
@@ -35,7 +36,7 @@ TEST(KV_EDIT_WINDOW_SUITE, ValuesTypedAndLeftByTabOrByClosingTheWindowAreSaved) 
   Folder folder;
   const std::string preset = folder.preset();
 
-  pid_t editor = start_edit(server.display, folder, {KVHOST_PATH, "edit", KV_EFFECT, "--save", preset});
+  pid_t editor = xvfb_session::spawn({KVHOST_PATH, "edit", KV_EFFECT, "--save", preset}, server.display);
   ASSERT_NO_FATAL_FAILURE(type_two_levels_and_close(server.display));
   ASSERT_EQ(xvfb_session::wait_for(editor), 0);
 

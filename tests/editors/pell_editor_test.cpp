@@ -96,6 +96,20 @@ const EditCase<PellEditor> kEdits[] = {
      },
      {},
      [](PellEditor& e) { EXPECT_EQ(e.field("_effect_delay_tf")->floatValue(), 3000.0f); }},
+    // The last slot parameter: a host event for it reaches the shown panel
+    // and its shadow, so the next panel edit of slot 8 sends it, not the old.
+    {"AHostEventForEffectEightsToneFactorIsShownAndKeptByTheNextEdit", [](PellEditor& e) { e.select_column(7); },
+     [](PellEditor& e) {
+       e.host_sets(60, 0.5f);
+       e.writes.clear();
+       EXPECT_EQ(e.field("_effect_harmonic_tone_factor_tf")->floatValue(), 0.5f);
+       e.drag_text_slider("_effect_delay_tsv", 10, -4);
+     },
+     [] {
+       auto writes = slot_writes(54, 4, 0.7f);
+       writes[6].value = 0.5f;
+       return writes;
+     }()},
     {"AnEventForId77IsIgnored",
      {},
      [](PellEditor& e) { e.host_announces(77); },

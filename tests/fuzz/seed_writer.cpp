@@ -2,14 +2,22 @@
 // platform's own writers, so that every seed is an input the system itself makes:
 //   fuzz_seed_writer CORPUS_FOLDER
 #include "cf_ref.h"
+#include "commands.h"
+#include "demo_signal.h"
 #include "envelope_clipboard.h"
 #include "fuzz_effects.h"
 #include "sequence_properties.h"
+#include "wav_file.h"
 
 #include <Foundation/Foundation.h>
 
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -95,6 +103,67 @@ void write_archive_seeds(const fs::path& corpus) {
     write_seed(corpus / "unarchiver", name, NSArchiver::archivedDataWithRootObject(root)->vector());
 }
 
+// Command lines as a user types them, for the command a byte picks and the product whose
+// parameters --set names: every option with a value, --name=value forms, value strings, IDs, and a
+// number 30,000 characters long.
+void write_command_line_seeds(const fs::path& corpus) {
+  const auto commands = kvhost::command_names();
+  auto command_line = [&](const std::string& command, std::uint8_t product, const std::vector<std::string>& words) {
+    const auto found = std::find(commands.begin(), commands.end(), command);
+    Bytes bytes = {static_cast<std::uint8_t>(found - commands.begin()), product};
+    for (const auto& word : words) {
+      bytes.insert(bytes.end(), word.begin(), word.end());
+      bytes.push_back(0);
+    }
+    return bytes;
+  };
+  const fs::path folder = corpus / "command_line";
+  write_seed(folder, "render",
+             command_line("render", 0,
+                          {"Dorn", "-i", "in.wav", "-o", "out.wav", "--preset", "presets/Dorn-Demo.aupreset", "--set",
+                           "Effect 1 Type=Low Pass", "--set", "6=400", "--host-tempo", "128", "--block", "256"}));
+  write_seed(folder, "preset",
+             command_line("preset", 1, {"Pell", "--set=Effect 2 Delay = 5000", "--set= 61=Curve", "-o", "-"}));
+  write_seed(folder, "long-number",
+             command_line("render", 2,
+                          {"VixV2", "-i", "in.wav", "-o", "/dev/stdout", "--host-tempo",
+                           "0." + std::string(30000, '0') + "1", "--set", "Tempo=1e-3"}));
+  write_seed(folder, "info", command_line("info", 0, {"Dorn", "--json"}));
+}
+
+// Sound files as libsndfile writes them (float stereo, 16-bit mono, 24-bit AIFF), one cut inside
+// its data chunk's header and one cut inside its samples, each read in slices of 64 frames.
+void write_sound_file_seeds(const fs::path& corpus) {
+  const fs::path folder = corpus / "wav_file";
+  const fs::path scratch = fs::temp_directory_path() / ("kv-seed-" + std::to_string(getpid()) + ".wav");
+  const auto clip = kvhost::make_demo_signal(0.01, 44100.0, 2);
+  auto file_bytes = [&] {
+    std::ifstream in(scratch, std::ios::binary);
+    Bytes bytes = {63};
+    bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return bytes;
+  };
+  kvhost::write_wav(scratch, clip);
+  const Bytes float_stereo = file_bytes();
+  write_seed(folder, "float-stereo", float_stereo);
+  for (const auto& [name, format] : {std::pair{"pcm16-mono", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+                                     std::pair{"pcm24-aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24}}) {
+    SF_INFO info{};
+    info.samplerate = 22050;
+    info.channels = 1;
+    info.format = format;
+    SNDFILE* file = sf_open(scratch.c_str(), SFM_WRITE, &info);
+    sf_writef_float(file, clip.channels[0].data(), static_cast<sf_count_t>(clip.frame_count()));
+    sf_close(file);
+    write_seed(folder, name, file_bytes());
+  }
+  const std::string text(float_stereo.begin(), float_stereo.end());
+  const std::size_t data = text.find("data");
+  write_seed(folder, "cut-in-data-header", Bytes(float_stereo.begin(), float_stereo.begin() + data + 6));
+  write_seed(folder, "cut-in-samples", Bytes(float_stereo.begin(), float_stereo.begin() + data + 8 + 100));
+  fs::remove(scratch);
+}
+
 const char* const kInterfaceFile = R"({
   "format": "kv-interface", "version": 1,
   "owner": { "class": "Owner", "outlets": { "view": "panel", "window": "window" } },
@@ -127,6 +196,8 @@ int main(int argc, char** argv) {
   for (std::size_t pick = 0; pick < kvfuzz::effect_bundles().size(); ++pick)
     write_effect_seeds(corpus, static_cast<std::uint8_t>(pick));
   write_archive_seeds(corpus);
+  write_command_line_seeds(corpus);
+  write_sound_file_seeds(corpus);
   const std::string text = kInterfaceFile;
   write_seed(corpus / "interface_file", "panel", Bytes(text.begin(), text.end()));
   // The default curve, and one of four segments with a division of its own, as the kit copies them.

@@ -11,7 +11,10 @@
 #include <nlohmann/json.hpp>
 #include <sndfile.h>
 
+#include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -167,6 +170,75 @@ TEST_F(KvhostTest, ACutShortInputRendersWhatItHoldsAndSaysSo) {
   EXPECT_EQ(read_wav(dir / "out.wav").channels, probe_reference(input, 0.5f, 2000 + 441).channels);
 }
 
+// A render holds one slice at a time, whatever the file's length: four minutes of audio (42 MB of
+// samples, generated here) render within the memory that one second takes, give or take 16 MB.
+TEST_F(KvhostTest, ARendersMemoryDoesNotGrowWithTheFile) {
+  constexpr std::size_t kRate = 44100;
+  auto write_seconds = [&](const std::string& name, std::size_t seconds) {
+    const auto second = test::make_noise_clip(1, kRate, kRate, 3);
+    const float* samples = second.channels[0].data();
+    WavWriter writer(dir / name, kRate, 1);
+    for (std::size_t s = 0; s < seconds; ++s) writer.write(&samples, kRate);
+    writer.commit();
+    return (dir / name).string();
+  };
+  const auto one =
+      run_kvhost({"render", "KVHostProbe", "-i", write_seconds("one.wav", 1), "-o", (dir / "one-out.wav").string()});
+  const auto four_minutes = run_kvhost(
+      {"render", "KVHostProbe", "-i", write_seconds("long.wav", 240), "-o", (dir / "long-out.wav").string()});
+  ASSERT_EQ(one.exit_code, 0) << one.err;
+  ASSERT_EQ(four_minutes.exit_code, 0) << four_minutes.err;
+  EXPECT_EQ(promised_frame_count(dir / "long-out.wav"), 240 * kRate + 441);
+  std::printf("peak memory: %ld kB for 1 s, %ld kB for 240 s\n", one.peak_kilobytes, four_minutes.peak_kilobytes);
+  EXPECT_LT(four_minutes.peak_kilobytes, one.peak_kilobytes + 16 * 1024);
+}
+
+// "-o -" is standard output; /dev/stdout and /dev/fd/N are written as the shell opened them,
+// through a pipe or appending.
+TEST_F(KvhostTest, StandardOutputAndDescriptorsAreWrittenThrough) {
+  const auto in = write_input("in.wav", 2, 3000).string();
+  ASSERT_EQ(run_kvhost({"render", "KVHostProbe", "-i", in, "-o", (dir / "file.wav").string()}).exit_code, 0);
+  const auto expected = read_wav(dir / "file.wav").channels;
+  auto decoded = [&](const std::string& bytes) {
+    std::ofstream(dir / "decoded.wav", std::ios::binary) << bytes;
+    return read_wav(dir / "decoded.wav").channels;
+  };
+  auto file_bytes = [&](const std::string& name) {
+    std::ifstream file(dir / name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  };
+  for (const char* target : {"-", "/dev/stdout"}) {
+    const auto result = run_kvhost({"render", "KVHostProbe", "-i", in, "-o", target});
+    ASSERT_EQ(result.exit_code, 0) << target << ": " << result.err;
+    EXPECT_EQ(decoded(result.out), expected) << target;
+  }
+  const std::string render = "\"$0\" render KVHostProbe -i " + in + " -o ";
+  const std::string piped = render + "/dev/stdout | cat > " + (dir / "piped.wav").string();
+  const std::string descriptor = render + "/dev/fd/3 3> " + (dir / "fd.wav").string();
+  const std::string appended =
+      "echo earlier > " + (dir / "app.wav").string() + " && " + render + "/dev/stdout >> " + (dir / "app.wav").string();
+  for (const auto& command : {piped, descriptor, appended}) {
+    const auto result = test::run_program("/bin/sh", {"-c", command, KVHOST_PATH});
+    ASSERT_EQ(result.exit_code, 0) << command << ": " << result.err;
+  }
+  EXPECT_EQ(decoded(file_bytes("piped.wav")), expected);
+  EXPECT_EQ(decoded(file_bytes("fd.wav")), expected);
+  const std::string app = file_bytes("app.wav");
+  ASSERT_EQ(app.rfind("earlier\n", 0), 0u);
+  EXPECT_EQ(decoded(app.substr(8)), expected);
+}
+
+TEST_F(KvhostTest, RatesOutsideWhatTheEffectsTakeAreNamed) {
+  for (double rate : {1000.0, 1000000.0}) {
+    const auto in = write_input("in.wav", 1, 100, rate);
+    const auto result = run_kvhost({"render", "KVHostProbe", "-i", in.string(), "-o", (dir / "out.wav").string()});
+    EXPECT_EQ(result.exit_code, 0) << rate << ": " << result.err;
+  }
+  const auto in = write_input("in.wav", 1, 100, 1.0);
+  const auto result = run_kvhost({"render", "KVHostProbe", "-i", in.string(), "-o", (dir / "out.wav").string()});
+  EXPECT_EQ(result.err, "kvhost: KVHostProbe takes sample rates from 1000 to 1000000 Hz, not 1 Hz\n");
+}
+
 TEST_F(KvhostTest, SetTakesNamesIdsAndValueStrings) {
   const auto in = write_input("in.wav", 2, 1000);
   struct Case {
@@ -215,18 +287,13 @@ TEST_F(KvhostTest, BadInputGivesOneLineNonZeroExitAndNoOutput) {
   const auto in = write_input("in.wav", 1, 100).string();
   std::ofstream(dir / "garbage.wav") << "not a sound file";
   std::ofstream(dir / "garbage.aupreset") << "<?xml version=\"1.0\"?><plist><dict><key>x</key>";
-  {
-    SF_INFO info{};
-    info.samplerate = 44100;
-    info.channels = 4;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open((dir / "quad.wav").c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr);
-    const float frame[4] = {};
-    sf_writef_float(file, frame, 1);
-    sf_close(file);
-  }
+  test::write_sound_file(dir / "quad.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 4, 44100, {0, 0, 0, 0});
   ASSERT_EQ(run_kvhost({"preset", "KVHostProbe", "-o", (dir / "probe.aupreset").string()}).exit_code, 0);
+  for (double rate : {1.0, 999.0, 1000001.0, 1e7})
+    write_wav(dir / ("rate" + std::to_string(int(rate)) + ".wav"), test::make_noise_clip(1, 10, rate, 2));
+  fs::copy_file(in, dir / "cut-header.wav");
+  fs::resize_file(dir / "cut-header.wav", fs::file_size(in) - 400 - 2);  // two bytes of the data chunk's size
+  const std::string long_number = "0." + std::string(30000, '0') + "1";
   const auto before = dir.entries();
   const std::string out = (dir / "out.wav").string();
   const std::string preset_out = (dir / "out.aupreset").string();
@@ -244,6 +311,15 @@ TEST_F(KvhostTest, BadInputGivesOneLineNonZeroExitAndNoOutput) {
       {"render", "KVTestGain", "-i", in},
       {"render", "KVTestGain", "-i", in, "-o", out, "--block", "0"},
       {"render", "KVTestGain", "-i", in, "-o", out, "--host-tempo", "fast"},
+      {"render", "KVTestGain", "-i", in, "-o", out, "--host-tempo", long_number},
+      {"render", "KVTestGain", "-i", in, "-o", out, "--set", "Gain=" + long_number + "e99999"},
+      {"render", "KVTestGain", "-i", (dir / "rate1.wav").string(), "-o", out},
+      {"render", "KVTestGain", "-i", (dir / "rate999.wav").string(), "-o", out},
+      {"render", "KVTestGain", "-i", (dir / "rate1000001.wav").string(), "-o", out},
+      {"render", "KVTestGain", "-i", (dir / "rate10000000.wav").string(), "-o", out},
+      {"render", "KVTestGain", "-i", (dir / "cut-header.wav").string(), "-o", out},
+      {"render", "KVTestGain", "-i", in, "-o", "/proc/version"},
+      {"render", "KVTestGain", "-i", in, "-o", "/dev/fd/9"},  // not open
       {"render", "KVTestGain", "-i", in, "-o", out, "--set", "Volume=1"},
       {"render", "KVTestGain", "-i", in, "-o", out, "--set", "Mode=Loud"},
       {"render", "KVTestGain", "-i", in, "-o", out, "--set", "Gain=3"},
@@ -308,6 +384,40 @@ TEST_F(KvhostTest, SnapshotDrawsTheEditorOfTheEffectWithItsPresetToAPng) {
   auto image = NSImage::imageWithContentsOfFile(png.string());
   ASSERT_TRUE(image);
   EXPECT_EQ(image->size(), NSMakeSize(1104, 880));  // the editor view's size
+}
+
+// Each column of the table is wider than its widest value: VixV2's LFO Rate minimum, 0.00333333,
+// once ran into its maximum.
+TEST_F(KvhostTest, InfoTableKeepsEveryColumnApart) {
+  const fs::path vix = fs::path(KV_SUITE_COMPONENTS_DIR) / "VixV2.component";
+  if (!fs::exists(vix)) GTEST_SKIP() << "VixV2 is not built";
+  const auto json = run_kvhost({"info", vix.string(), "--json"});
+  const auto table = run_kvhost({"info", vix.string()});
+  ASSERT_EQ(table.exit_code, 0) << table.err;
+  const auto parameters = nlohmann::json::parse(json.out)["parameters"];
+  std::istringstream lines(table.out);
+  std::string line;
+  while (std::getline(lines, line) && line.rfind("ID ", 0) != 0) {
+  }
+  for (const auto& parameter : parameters) {
+    ASSERT_TRUE(std::getline(lines, line));
+    // Fields are set apart by two blanks or more; a name holds single blanks only.
+    std::vector<std::string> fields;
+    for (std::size_t at = 0; at < line.size();) {
+      const std::size_t gap = line.find("  ", at);
+      fields.push_back(line.substr(at, gap - at));
+      at = gap == std::string::npos ? line.size() : line.find_first_not_of(' ', gap);
+    }
+    ASSERT_GE(fields.size(), 6u) << line;
+    EXPECT_EQ(fields[0], std::to_string(parameter["id"].get<int>())) << line;
+    EXPECT_EQ(fields[1], parameter["name"]) << line;
+    for (std::size_t column = 3; column < 6; ++column) {
+      const char* key = column == 3 ? "min" : column == 4 ? "max" : "default";
+      EXPECT_NEAR(std::stod(fields[column]), parameter[key].get<double>(),
+                  1e-5 * std::fabs(parameter[key].get<double>()))
+          << key << " in " << line;
+    }
+  }
 }
 
 TEST_F(KvhostTest, ValidatePassesOnSoundComponents) {

@@ -11,7 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fcntl.h>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 
@@ -70,6 +73,20 @@ TEST(CommandLine, NumbersMustBeWhollyNumbersInRange) {
   EXPECT_DOUBLE_EQ(parse_positive(" 12 ", "--host-tempo"), 12.0);
   for (const char* text : {"", "0", "-1", "nan", "inf", "0x10", "1e-999", "1e999", "1 2"})
     EXPECT_THROW(parse_positive(text, "--host-tempo"), HostError) << text;
+}
+
+TEST(CommandLine, DecimalsAreReadWholeAtAnyLength) {
+  for (const char* text : {"5.", ".5", "+1", "-1E+3", "007", "1e-3"})
+    EXPECT_TRUE(parse_decimal(text).has_value()) << text;
+  for (const char* text : {".", "+", "-", "e3", "1e", "1e+", "+-1", "1..2", "1.2.3", "1e3.5", "1e3e3", "١"})
+    EXPECT_EQ(parse_decimal(text), std::nullopt) << text;
+  // Far past the 30,000 characters at which a backtracking matcher ran out of stack.
+  const std::string zeros(120000, '0');
+  EXPECT_EQ(parse_decimal(zeros + "120." + zeros), 120.0);
+  EXPECT_EQ(parse_decimal("0." + zeros + "1"), 0.0);  // underflows, as 1e-999 does
+  EXPECT_EQ(parse_decimal("1" + zeros), std::nullopt);
+  EXPECT_EQ(parse_decimal(zeros + "1x"), std::nullopt);
+  EXPECT_EQ(parse_decimal("1e" + zeros + "1"), 10.0);
 }
 
 TEST(OutputFile, TargetAppearsOnlyOnCommit) {
@@ -162,6 +179,53 @@ TEST(OutputFile, ADeviceOrAFifoIsWrittenThroughAndKept) {
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
+TEST(OutputFile, ANameOfAnyLengthAFolderTakesIsWritten) {
+  TempDir dir;
+  // The temporary name adds 8 characters; the file systems take 255.
+  for (std::size_t length : {247, 248, 250, 255}) {
+    const std::string name(length, 'n');
+    write_output(dir / name, "long");
+    EXPECT_EQ(read_text(dir / name), "long") << length;
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{name}) << length;
+    std::filesystem::remove(dir / name);
+  }
+  OutputFile too_long(dir / std::string(256, 'n'));
+  EXPECT_THROW(too_long.commit(), HostError);
+}
+
+// A descriptor named by path is written as it is open: a file opened to append keeps what it held.
+TEST(OutputFile, ADescriptorOfTheProcessIsWrittenAsItIsOpen) {
+  TempDir dir;
+  std::ofstream(dir / "log.txt") << "earlier\n";
+  const int descriptor = open((dir / "log.txt").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(descriptor, 0);
+  const std::string number = std::to_string(descriptor);
+  write_output("/dev/fd/" + number, "through dev\n");
+  write_output("/proc/self/fd/" + number, "through proc\n");
+  close(descriptor);
+  std::ifstream in(dir / "log.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "earlier\nthrough dev\nthrough proc\n");
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"log.txt"});
+
+  const int reading = open((dir / "log.txt").c_str(), O_RDONLY);
+  ASSERT_GE(reading, 0);
+  EXPECT_THROW(OutputFile("/dev/fd/" + std::to_string(reading)), HostError);
+  close(reading);
+  EXPECT_THROW(OutputFile("/dev/fd/" + std::to_string(reading)), HostError);  // closed
+}
+
+TEST(OutputFile, AFolderThatTakesNoNewFileIsNamed) {
+  try {
+    OutputFile("/proc/version");
+    ADD_FAILURE() << "a file created in /proc";
+  } catch (const HostError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "cannot write /proc/version: cannot create a file in /proc (No such file or directory)");
+  }
+}
+
 TEST(OutputFile, AFolderIsNoTarget) {
   TempDir dir;
   std::filesystem::create_directory(dir / "folder");
@@ -189,15 +253,7 @@ TEST(WavFile, RefusesMissingGarbageAndMultichannelFiles) {
   std::ofstream(dir / "garbage.wav") << "RIFF\x10\0\0\0WAVEjunk";
   EXPECT_THROW(read_wav(dir / "garbage.wav"), HostError);
 
-  SF_INFO info{};
-  info.samplerate = 44100;
-  info.channels = 3;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE* file = sf_open((dir / "three.wav").c_str(), SFM_WRITE, &info);
-  ASSERT_NE(file, nullptr);
-  short frame[3] = {1, 2, 3};
-  sf_writef_short(file, frame, 1);
-  sf_close(file);
+  test::write_sound_file(dir / "three.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3, 44100, {1, 2, 3});
   try {
     read_wav(dir / "three.wav");
     ADD_FAILURE() << "three channels accepted";
@@ -218,20 +274,30 @@ TEST(WavFile, ACutShortFileReadsWhatItHoldsAndItsHeaderTellsWhatWasPromised) {
   EXPECT_EQ(promised_frame_count(dir / "cut.wav"), 10001u);
 
   // Headers that promise nothing: another format, garbage, a header cut before the data chunk.
-  SF_INFO info{};
-  info.samplerate = 8000;
-  info.channels = 1;
-  info.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
-  SNDFILE* file = sf_open((dir / "clip.aiff").c_str(), SFM_WRITE, &info);
-  ASSERT_NE(file, nullptr);
-  short frame[1] = {1};
-  sf_writef_short(file, frame, 1);
-  sf_close(file);
+  test::write_sound_file(dir / "clip.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, 8000, {1});
   std::ofstream(dir / "garbage.wav") << "RIFF\x10\0\0\0WAVEjunk";
   std::filesystem::copy_file(dir / "whole.wav", dir / "header.wav");
   std::filesystem::resize_file(dir / "header.wav", 30);
   for (const char* name : {"clip.aiff", "garbage.wav", "header.wav", "missing.wav"})
     EXPECT_EQ(promised_frame_count(dir / name), std::nullopt) << name;
+}
+
+// libsndfile takes a data chunk whose size is cut off as an empty one.
+TEST(WavFile, AFileCutInsideItsDataChunksHeaderIsRefused) {
+  TempDir dir;
+  test::write_sound_file(dir / "whole.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, std::vector<short>(1000, 100));
+  std::ifstream in(dir / "whole.wav", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t data = bytes.find("data");
+  ASSERT_NE(data, std::string::npos);
+  for (std::size_t cut = data + 1; cut < data + 8; ++cut) {
+    std::filesystem::copy_file(dir / "whole.wav", dir / "cut.wav", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::resize_file(dir / "cut.wav", cut);
+    EXPECT_THROW(read_wav(dir / "cut.wav"), HostError) << cut << " bytes";
+  }
+  std::filesystem::resize_file(dir / "cut.wav", data + 8);
+  EXPECT_EQ(read_wav(dir / "cut.wav").frame_count(), 0u);  // a whole header: cut short, not broken
+  EXPECT_EQ(promised_frame_count(dir / "cut.wav"), 1000u);
 }
 
 TEST(WavFile, WriteIntoMissingFolderFailsCleanly) {

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sndfile.h>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,12 +66,26 @@ ProcessResult run_program(const std::filesystem::path& program, const std::vecto
     _exit(127);
   }
   int status = 0;
-  waitpid(child, &status, 0);
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
   ProcessResult result;
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.peak_kilobytes = usage.ru_maxrss;
   result.out = slurp(out_path);
   result.err = slurp(err_path);
   return result;
+}
+
+void write_sound_file(const std::filesystem::path& path, int format, int channels, int rate,
+                      const std::vector<short>& interleaved) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = format;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!file) throw std::runtime_error("libsndfile refused to write " + path.string());
+  sf_writef_short(file, interleaved.data(), static_cast<sf_count_t>(interleaved.size() / channels));
+  sf_close(file);
 }
 
 AudioClip make_noise_clip(std::size_t channels, std::size_t frames, double rate, unsigned seed) {

@@ -4,6 +4,7 @@
 // is told apart.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -164,22 +165,43 @@ TYPED_TEST(SequencerEngine, ZeroFramesWriteNothingAndKeepTheBeat) {
   EXPECT_EQ(this->engine.beat_position(), beat);
 }
 
-TYPED_TEST(SequencerEngine, NonFiniteInputReachesTheSlotsAsSilence) {
+// A non-finite sample reaches the slots as silence and a finite one held within
+// +-1e6, anything within the bound as it is. The dry path carries the input as
+// it is, and at Wet/Dry 1 (dry level 0) adds nothing, non-finite input included.
+TYPED_TEST(SequencerEngine, InputReachesTheSlotsFiniteAndBounded) {
+  constexpr float kNan = std::numeric_limits<float>::quiet_NaN(), kInf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float in, slot_in;
+  };
+  const Case cases[] = {{kNan, 0.0f},
+                        {-kInf, 0.0f},
+                        {kInf, 0.0f},
+                        {FLT_MAX, 1e6f},
+                        {-1e7f, -1e6f},
+                        {1e6f, 1e6f},
+                        {-999999.94f, -999999.94f},
+                        {0.25f, 0.25f}};
   this->engine.initialize(44100.0, 512, 2);
   this->set_type(0, 1);
-  this->host.parameters[kParam_WetDryMix] = 0.5f;
-  std::vector<float> in(64, 1.0f), left(64), right(64);
-  for (unsigned j = 10; j < 20; ++j)
-    in[j] = j % 2 ? std::numeric_limits<float>::quiet_NaN() : -std::numeric_limits<float>::infinity();
-  this->engine.render_stereo(in.data(), in.data(), left.data(), right.data(), 64);
-  const float* slot = this->engine.buffers()->slot_left[0].data();
-  for (unsigned j = 0; j < 64; ++j) {
-    const bool burst = j >= 10 && j < 20;
-    ASSERT_EQ(slot[j], burst ? 0.0f : 2.0f) << j;
-    if (!burst) {
-      ASSERT_EQ(left[j], 1.5f) << j;
+  for (float wet : {0.5f, 1.0f}) {
+    SCOPED_TRACE(::testing::Message() << "Wet/Dry " << wet);
+    this->host.parameters[kParam_WetDryMix] = wet;
+    this->engine.reset(44100.0, 512, 2);
+    std::vector<float> in(std::size(cases)), left(in.size()), right(in.size());
+    for (std::size_t j = 0; j < in.size(); ++j) in[j] = cases[j].in;
+    this->engine.render_stereo(in.data(), in.data(), left.data(), right.data(), static_cast<uint32_t>(in.size()));
+    const float* slot = this->engine.buffers()->slot_left[0].data();
+    for (std::size_t j = 0; j < in.size(); ++j) {
+      SCOPED_TRACE(::testing::Message() << "input " << cases[j].in);
+      EXPECT_EQ(slot[j], 2.0f * cases[j].slot_in);  // slot 1 scales by 2
+      const float wet_term = slot[j] * wet;
+      if (wet == 1.0f)
+        EXPECT_EQ(left[j], wet_term);
+      else if (std::isfinite(cases[j].in))
+        EXPECT_EQ(left[j], cases[j].in * (1.0f - wet) + wet_term);
+      else
+        EXPECT_FALSE(std::isfinite(left[j])) << "the dry path carries the input as it is";
     }
-    EXPECT_EQ(std::isfinite(left[j]), !burst) << "the dry path carries the input as it is, " << j;
   }
 }
 

@@ -53,6 +53,11 @@ TEST_F(TempoFollower, FollowsTheHostWithOneTempoEvent) {
   follower.update(host);
   EXPECT_EQ(tempo_events(), 1u);
   EXPECT_EQ(follower.current_tempo(), 130.0);
+  // Just beyond it: followed, with a second event.
+  host.reported_tempo = 130.002;
+  follower.update(host);
+  EXPECT_EQ(tempo_events(), 2u);
+  EXPECT_EQ(follower.current_tempo(), 130.002);
 }
 
 TEST_F(TempoFollower, UserTempoHoldsForOneUpdateWhileSynced) {

@@ -196,8 +196,10 @@ TEST_F(VixStage, EveryFilterRunsWhateverItsSequenceType) {
   for (unsigned k = 0; k < 8; ++k) EXPECT_GT(out.left[k][63], 0.0f) << k;
 }
 
-// The same input through mono, stereo and split stereo: each channel of each
-// slot comes out of the same kernel, and split gives each slot one channel.
+// The same input through mono, stereo and split stereo, with one stage and
+// with two: each channel of each slot comes out of the same kernel, and split
+// gives each slot one channel, the odd slots the left input and the even the
+// right.
 TEST_F(VixStage, MonoStereoAndSplitShareOneKernel) {
   const unsigned seed = 77;
   std::printf("noise seed %u\n", seed);
@@ -206,7 +208,6 @@ TEST_F(VixStage, MonoStereoAndSplitShareOneKernel) {
   std::vector<float> left(500), right(500);
   for (float& x : left) x = noise(generator);
   for (float& x : right) x = noise(generator);
-  host.p[kVixFilterXId] = 0.5f;
   host.all_slots(kVixField_LfoRate, 2.0f);
   host.all_slots(kVixField_LfoDepth, 0.7f);
   for (unsigned k = 0; k < 8; ++k) host.slot(k, kVixField_FilterType) = float(k % 3);
@@ -217,16 +218,19 @@ TEST_F(VixStage, MonoStereoAndSplitShareOneKernel) {
     configure();
     return render(layout, l, r);
   };
-  const auto mono_left = fresh(kMono, left, left), mono_right = fresh(kMono, right, right);
-  const auto stereo = fresh(kStereo, left, right);
-  const auto split = fresh(kSplit, left, right);
-  for (unsigned k = 0; k < 8; ++k) {
-    SCOPED_TRACE(::testing::Message() << "slot " << k + 1);
-    EXPECT_EQ(stereo.left[k], mono_left.left[k]);
-    EXPECT_EQ(stereo.right[k], mono_right.left[k]);
-    const bool odd_slot = k % 2 == 0;
-    EXPECT_EQ(split.left[k], odd_slot ? stereo.left[k] : std::vector<float>(500, 0.0f));
-    EXPECT_EQ(split.right[k], odd_slot ? std::vector<float>(500, 0.0f) : stereo.right[k]);
+  for (float filter_x : {0.0f, 0.5f}) {
+    host.p[kVixFilterXId] = filter_x;
+    const auto mono_left = fresh(kMono, left, left), mono_right = fresh(kMono, right, right);
+    const auto stereo = fresh(kStereo, left, right);
+    const auto split = fresh(kSplit, left, right);
+    for (unsigned k = 0; k < 8; ++k) {
+      SCOPED_TRACE(::testing::Message() << "Filter X " << filter_x << ", slot " << k + 1);
+      EXPECT_EQ(stereo.left[k], mono_left.left[k]);
+      EXPECT_EQ(stereo.right[k], mono_right.left[k]);
+      const bool odd_slot = k % 2 == 0;
+      EXPECT_EQ(split.left[k], odd_slot ? stereo.left[k] : std::vector<float>(500, 0.0f));
+      EXPECT_EQ(split.right[k], odd_slot ? std::vector<float>(500, 0.0f) : stereo.right[k]);
+    }
   }
 }
 
