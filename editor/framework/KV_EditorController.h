@@ -26,6 +26,8 @@ class KV_EditorController : public NSObject {
   // also sets its tab order here.
   virtual void setAU(AudioUnit unit);
   AudioUnit audio_unit() const { return mAU; }
+  // The editor view was put in a window (VixV2's editor sets its tab order).
+  virtual void view_did_move_to_window() {}
   AUEventListenerRef event_listener() const { return mAUEventListener; }
 
   // The one way a control writes a parameter: through the controller's own
@@ -41,7 +43,7 @@ class KV_EditorController : public NSObject {
   void wet_level_did_change(NSControl* sender);
   // Shows a tempo; VixV2's editor also re-derives its LFO rates from it.
   virtual void update_beats_per_minute(float bpm);
-  void do_bpm_to_time(NSObject* sender);
+  virtual void do_bpm_to_time(NSObject* sender);
   void sync_to_host_clicked(NSObject* sender);
   void split_stereo_clicked(NSObject* sender);
 

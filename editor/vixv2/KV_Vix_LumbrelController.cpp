@@ -83,6 +83,11 @@ void KV_Vix_LumbrelController::update_beats_per_minute(float bpm) {
   set_lfo_rates_to_match();
 }
 
+void KV_Vix_LumbrelController::do_bpm_to_time(NSObject* sender) {
+  KV_SequencerController::do_bpm_to_time(sender);
+  set_lfo_rates_to_match();
+}
+
 void KV_Vix_LumbrelController::slider_callback(NSTextField* field) {
   if (!field || master_slider_callback(field)) return;
   if (field == go_deep_tf)

@@ -21,7 +21,13 @@ class KV_Vix_LumbrelController : public KV_SequencerController<_KV_Vix_Bezier_Se
  public:
   void awakeFromNib() override;
   void setAU(AudioUnit unit) override;
+  // The host hands the effect over before it puts the view in a window, so
+  // the tab order is set again once there is one.
+  void view_did_move_to_window() override { set_navigation_tab_order(); }
   void update_beats_per_minute(float bpm) override;
+  // The tempo typed or dragged here comes back as no event (the write names
+  // this editor as its sender), so the rates are re-derived here as well.
+  void do_bpm_to_time(NSObject* sender) override;
 
   void set_navigation_tab_order();
   void slider_callback(NSTextField* field);
