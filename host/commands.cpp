@@ -221,10 +221,13 @@ class CloseWatcher : public NSObject, public NSWindowDelegate {
 };
 
 // Draws the view tree headless into a PNG file.
-void write_png(NSView& view, const std::string& path) {
-  auto pixels = view.bitmapImageRepForCachingDisplayInRect(view.bounds());
-  if (!pixels) throw HostError("the editor view has no size to draw");
-  view.cacheDisplayInRect(view.bounds(), *pixels);
+// The editor as its window shows it: drawn in a window of its size (no display needed), opaque.
+void write_png(const std::shared_ptr<NSView>& view, const std::string& path) {
+  auto window = std::make_shared<NSWindow>(view->frame(), NSTitledWindowMask | NSClosableWindowMask,
+                                           NSBackingStoreBuffered, false);
+  window->setContentView(view);
+  window->display();
+  auto pixels = window->backingImage();
   OutputFile output(path);
   if (!pixels->writePNGToFile(output.temporary_path().string())) throw HostError("cannot write " + path);
   output.commit();
@@ -345,7 +348,7 @@ int snapshot_command(const std::vector<std::string>& words, const ComponentLocat
 
   EffectEditor editor(effect);
   deliver_editor_events();
-  write_png(*editor.view(), output_path);
+  write_png(editor.view(), output_path);
   return 0;
 }
 

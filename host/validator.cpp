@@ -1,8 +1,7 @@
 #include "validator.h"
 
 #include "host_error.h"
-#include "sequence_record.h"
-#include "sequence_shapes.h"
+#include "record_checks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,11 +31,6 @@ constexpr double kSampleRates[] = {8000.0, 44100.0, 96000.0, 192000.0};
 constexpr unsigned kSettingsSeed = 20261219;
 constexpr unsigned kRandomRounds = 16;
 constexpr UInt32 kShortRender = 1024;  // frames rendered per setting: every slot past its first control update
-// Where the suite's sequence records live, and the level range an editor draws them in.
-constexpr AudioUnitPropertyID kFirstRecordProperty = 80101;
-constexpr AudioUnitPropertyID kLastRecordProperty = 80108;
-constexpr float kLowestDrawnLevel = -0.5f;
-constexpr float kHighestDrawnLevel = 3.0f;
 
 std::vector<float> snapshot(const HostedEffect& effect, const std::vector<AudioUnitParameterID>& ids) {
   std::vector<float> values;
@@ -140,29 +134,6 @@ std::string describe_value(const std::vector<ParameterDescription>& group, std::
   return text.str();
 }
 
-// A well-formed record of 1 to 100 straight segments of 1/64 to 4 beats each, at levels an
-// editor can draw.
-template <class Record>
-std::vector<unsigned char> random_record(std::mt19937& generator) {
-  std::uniform_int_distribution<std::size_t> count(1, kMaxSegments);
-  std::uniform_real_distribution<float> duration(1.0f / 64.0f, 4.0f), level(kLowestDrawnLevel, kHighestDrawnLevel);
-  const std::size_t segments = count(generator);
-  std::vector<float> durations(segments), levels(segments + 1);
-  for (auto& d : durations) d = duration(generator);
-  for (auto& l : levels) l = level(generator);
-  Record record;
-  build_linear_sequence(record, durations.data(), levels.data(), segments);
-  std::vector<unsigned char> bytes(sizeof(record));
-  std::memcpy(bytes.data(), &record, sizeof(record));
-  return bytes;
-}
-
-std::vector<unsigned char> read_property(AudioUnit unit, AudioUnitPropertyID id, UInt32 size) {
-  std::vector<unsigned char> bytes(size);
-  if (AudioUnitGetProperty(unit, id, kAudioUnitScope_Global, 0, bytes.data(), &size) != noErr) bytes.clear();
-  return bytes;
-}
-
 std::vector<CFStringRef> keys_of(CFDictionaryRef dictionary) {
   std::vector<const void*> keys(static_cast<std::size_t>(CFDictionaryGetCount(dictionary)));
   CFDictionaryGetKeysAndValues(dictionary, keys.data(), nullptr);
@@ -230,7 +201,7 @@ std::vector<std::string> Validator::run() {
               [&] { return check_indexed_values_at(rate); });
       check("render with random settings", [&] { return check_random_settings(); });
       check("render with out-of-range values through restored state", [&] { return check_out_of_range_state(); });
-      if (!record_properties().empty())
+      if (!record_properties(*effect_).empty())
         check("render random well-formed sequence records, kept byte for byte by a state round trip",
               [&] { return check_random_records(); });
     }
@@ -559,18 +530,6 @@ std::optional<std::string> Validator::check_still_renders() {
   return render_noise(*effect_, channels_, 512, kMaxFrames);
 }
 
-std::vector<AudioUnitPropertyID> Validator::record_properties() const {
-  std::vector<AudioUnitPropertyID> ids;
-  for (AudioUnitPropertyID id = kFirstRecordProperty; id <= kLastRecordProperty; ++id) {
-    UInt32 size = 0;
-    Boolean writable = false;
-    if (AudioUnitGetPropertyInfo(effect_->unit(), id, kAudioUnitScope_Global, 0, &size, &writable) == noErr &&
-        writable && (size == sizeof(_KV_Dorn_Bezier_Sequence) || size == sizeof(_KV_Vix_Bezier_Sequence)))
-      ids.push_back(id);
-  }
-  return ids;
-}
-
 // Under every value of the first group (the slots' types), every value of each other group in
 // turn, all members of a group together.
 std::optional<std::string> Validator::check_indexed_values_at(double sample_rate) {
@@ -637,28 +596,15 @@ std::optional<std::string> Validator::check_random_records() {
   std::mt19937 generator(kSettingsSeed);
   for (const auto& p : source->parameters())
     if (writable_range(p)) source->set_parameter(p.id, random_value(p, generator));
-  const auto ids = record_properties();
-  std::vector<std::vector<unsigned char>> written;
-  for (AudioUnitPropertyID id : ids) {
-    UInt32 size = 0;
-    Boolean writable = false;
-    AudioUnitGetPropertyInfo(source->unit(), id, kAudioUnitScope_Global, 0, &size, &writable);
-    auto record = size == sizeof(_KV_Dorn_Bezier_Sequence) ? random_record<_KV_Dorn_Bezier_Sequence>(generator)
-                                                           : random_record<_KV_Vix_Bezier_Sequence>(generator);
-    const OSStatus status = AudioUnitSetProperty(source->unit(), id, kAudioUnitScope_Global, 0, record.data(), size);
-    if (status != noErr) return "record " + std::to_string(id) + " was refused (" + status_text(status) + ")";
-    written.push_back(read_property(source->unit(), id, size));
-  }
+  const auto properties = record_properties(*source);
+  HeldRecords written;
+  if (auto reason = write_random_records(*source, properties, generator, written)) return reason;
   if (auto reason = render_noise(*source, channels_, 512, kShortRender)) return reason;
 
   const auto state = source->save_state();
   auto restored = open_initialized(channels_);
   restored->restore_state(state.get(), "the saved state");
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    const auto back = read_property(restored->unit(), ids[i], static_cast<UInt32>(written[i].size()));
-    if (back.size() != written[i].size() || !std::equal(back.begin() + 4, back.end(), written[i].begin() + 4))
-      return "record " + std::to_string(ids[i]) + " changed in a state round trip";
-  }
+  if (auto reason = compare_records(*restored, properties, written)) return reason;
   return render_noise(*restored, channels_, 512, kShortRender);
 }
 

@@ -48,9 +48,6 @@ class Validator {
   std::optional<std::string> check_out_of_range_state();
   std::optional<std::string> check_random_records();
 
-  // The writable sequence-record properties (the suite's 80101 to 80108, at one of its record sizes).
-  std::vector<AudioUnitPropertyID> record_properties() const;
-
   std::unique_ptr<HostedEffect> open_initialized(UInt32 channels, double sample_rate = 44100.0) const;
   // Renders noise in slices of `block`; a reason when the effect fails or outputs a non-finite sample.
   std::optional<std::string> render_noise(HostedEffect& effect, UInt32 channels, UInt32 block,

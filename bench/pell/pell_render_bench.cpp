@@ -22,7 +22,7 @@
 #include <string>
 
 #include "component_render.h"
-#include "pell_parameters.h"
+#include "pell_layout.h"
 #include "pell_slot_effects.h"
 
 namespace {
@@ -73,9 +73,7 @@ class Pell_Render : public ComponentRender {
         kPellEffect_HarmonicGenerator, kPellEffect_ReverbDelay, kPellEffect_Vibrato, kPellEffect_HarmonicGenerator};
     return kMixed[k];
   }
-  void set_slot(unsigned k, KV_Pell_Slot_Field field, float value) {
-    set(kPellSlotParameterBase + kPellSlotParameterCount * k + field, value);
-  }
+  void set_slot(unsigned k, KV_Pell_Slot_Field field, float value) { set(kPellSlots.id(k, field), value); }
 };
 
 void measure(benchmark::State& state, Pell_Render& pell) {

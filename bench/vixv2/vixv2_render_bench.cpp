@@ -6,8 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "component_render.h"
-#include "vix_parameters.h"
-#include "vix_slot_stage.h"
+#include "vix_layout.h"
 
 namespace {
 
@@ -24,11 +23,10 @@ class VixV2_Render : public ComponentRender {
     set(1, 0.7f);  // Wet/Dry
     set(kVixFilterXId, 1.0f);
     for (unsigned k = 0; k < 8; ++k) {
-      const AudioUnitParameterID slot = kVixSlotParameterBase + kVixSlotParameterCount * k;
-      set(slot + kVixField_FilterType, float(k % 3));
-      set(slot + kVixField_Q, 0.9f);
-      set(slot + kVixField_LfoRate, 0.25f + 0.5f * float(k));
-      set(slot + kVixField_LfoDepth, 1.0f);
+      set(kVixSlots.id(k, kVixField_FilterType), float(k % 3));
+      set(kVixSlots.id(k, kVixField_Q), 0.9f);
+      set(kVixSlots.id(k, kVixField_LfoBeats), 0.25f + 0.5f * float(k));
+      set(kVixSlots.id(k, kVixField_LfoDepth), 1.0f);
       set(kVixSequenceMixLevelId + k, 0.5f);
       set(kVixSequenceTypeId + k, float(sequences));
       if (sequences == Sequences::curve) set_curve<_KV_Vix_Bezier_Sequence>(k + 1);

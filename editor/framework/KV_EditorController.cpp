@@ -59,7 +59,7 @@ void KV_EditorController::_addListeners() {
     mAUEventListener = nullptr;
     return;
   }
-  for (AudioUnitParameterID id = 0; id <= last_parameter_id(); ++id) {
+  for (AudioUnitParameterID id = 0; id < parameter_layout().count(); ++id) {
     AudioUnitEvent event = parameter_event(mAU, id);
     AUEventListenerAddEventType(mAUEventListener, this, &event);
   }
@@ -78,7 +78,7 @@ void KV_EditorController::_removeListeners() {
 // The controls follow the posted events once the run loop delivers them; the
 // sequences are shown at once.
 void KV_EditorController::_synchronizeUIWithParameterValues() {
-  for (AudioUnitParameterID id = 0; id <= last_parameter_id(); ++id) {
+  for (AudioUnitParameterID id = 0; id < parameter_layout().count(); ++id) {
     AudioUnitEvent event = parameter_event(mAU, id);
     AUEventListenerNotify(nullptr, nullptr, &event);
   }
@@ -93,9 +93,9 @@ void KV_EditorController::_eventListener(void*, const AudioUnitEvent* event, Aud
       return;
     case kAudioUnitEvent_ParameterValueChange: {
       AudioUnitParameterID id = event->mArgument.mParameter.mParameterID;
-      if (id < kFirstEffectParameter)
+      if (id < KV_Slot_Parameters::kFirst)
         master_parameter_changed(id, value);
-      else if (id <= last_parameter_id())
+      else if (id < parameter_layout().count())
         effect_parameter_changed(id, value);
       return;
     }
@@ -106,20 +106,20 @@ void KV_EditorController::_eventListener(void*, const AudioUnitEvent* event, Aud
 
 void KV_EditorController::master_parameter_changed(AudioUnitParameterID id, float value) {
   switch (id) {
-    case kOutputLevel:
+    case kParam_OutputLevel:
       if (output_level_tf) output_level_tf->setFloatValue(value);
       break;
-    case kWetDry:
+    case kParam_WetDryMix:
       if (wet_level_tf) wet_level_tf->setStringValue(NSNumber::numberWithFloat(value)->stringValue());
       break;
-    case kSyncWithHost:
+    case kParam_SyncWithHost:
       if (sync_to_host_checkbox) sync_to_host_checkbox->setState(value > 0 ? NSOnState : NSOffState);
       if (beats_per_minute_tf) beats_per_minute_tf->setEnabled(!(value > 0));
       break;
-    case kTempo:
+    case kParam_Tempo:
       update_beats_per_minute(value);
       break;
-    case kStereoSplit:
+    case kParam_StereoSplit:
       if (split_stereo_checkbox) split_stereo_checkbox->setState(value > 0 ? NSOnState : NSOffState);
       break;
   }
@@ -132,11 +132,11 @@ void KV_EditorController::set_au_parameter_to_value(AudioUnitParameterID id, flo
 }
 
 void KV_EditorController::output_level_did_change(NSControl* sender) {
-  if (sender) set_au_parameter_to_value(kOutputLevel, sender->floatValue());
+  if (sender) set_au_parameter_to_value(kParam_OutputLevel, sender->floatValue());
 }
 
 void KV_EditorController::wet_level_did_change(NSControl* sender) {
-  if (sender) set_au_parameter_to_value(kWetDry, sender->floatValue());
+  if (sender) set_au_parameter_to_value(kParam_WetDryMix, sender->floatValue());
 }
 
 void KV_EditorController::update_beats_per_minute(float bpm) {
@@ -146,17 +146,17 @@ void KV_EditorController::update_beats_per_minute(float bpm) {
 // While the host's tempo rules, the field is disabled and writes nothing.
 void KV_EditorController::do_bpm_to_time(NSObject* sender) {
   if (!beats_per_minute_tf || sender != beats_per_minute_tf || is_on(sync_to_host_checkbox)) return;
-  set_au_parameter_to_value(kTempo, beats_per_minute_tf->floatValue());
+  set_au_parameter_to_value(kParam_Tempo, beats_per_minute_tf->floatValue());
 }
 
 void KV_EditorController::sync_to_host_clicked(NSObject*) {
   bool on = is_on(sync_to_host_checkbox);
-  set_au_parameter_to_value(kSyncWithHost, on ? 1.0f : 0.0f);
+  set_au_parameter_to_value(kParam_SyncWithHost, on ? 1.0f : 0.0f);
   if (beats_per_minute_tf) beats_per_minute_tf->setEnabled(!on);
 }
 
 void KV_EditorController::split_stereo_clicked(NSObject*) {
-  set_au_parameter_to_value(kStereoSplit, is_on(split_stereo_checkbox) ? 1.0f : 0.0f);
+  set_au_parameter_to_value(kParam_StereoSplit, is_on(split_stereo_checkbox) ? 1.0f : 0.0f);
 }
 
 bool KV_EditorController::master_slider_callback(NSTextField* field) {

@@ -11,6 +11,7 @@
 #include <AppKit/NSTextField.h>
 #include <AudioToolbox/AudioUnitUtilities.h>
 #include <Foundation/NSObject.h>
+#include <parameter_layout.h>
 
 namespace KV_WIDGET_NAMESPACE {
 
@@ -18,10 +19,6 @@ class KV_TextSliderView;
 
 class KV_EditorController : public NSObject {
  public:
-  // The master parameters, the same in every effect.
-  enum : AudioUnitParameterID { kOutputLevel = 0, kWetDry = 1, kSyncWithHost = 2, kTempo = 3, kStereoSplit = 4 };
-  static constexpr AudioUnitParameterID kFirstEffectParameter = 5;
-
   ~KV_EditorController() override;
 
   // Detaches from the effect attached before, then attaches the unit (nil:
@@ -29,6 +26,8 @@ class KV_EditorController : public NSObject {
   // also sets its tab order here.
   virtual void setAU(AudioUnit unit);
   AudioUnit audio_unit() const { return mAU; }
+  // The editor view was put in a window (VixV2's editor sets its tab order).
+  virtual void view_did_move_to_window() {}
   AUEventListenerRef event_listener() const { return mAUEventListener; }
 
   // The one way a control writes a parameter: through the controller's own
@@ -44,7 +43,7 @@ class KV_EditorController : public NSObject {
   void wet_level_did_change(NSControl* sender);
   // Shows a tempo; VixV2's editor also re-derives its LFO rates from it.
   virtual void update_beats_per_minute(float bpm);
-  void do_bpm_to_time(NSObject* sender);
+  virtual void do_bpm_to_time(NSObject* sender);
   void sync_to_host_clicked(NSObject* sender);
   void split_stereo_clicked(NSObject* sender);
 
@@ -58,8 +57,8 @@ class KV_EditorController : public NSObject {
   NSButton* split_stereo_checkbox = nullptr;
 
  protected:
-  // The editor's last parameter ID (Dorn 68): the listener follows 0..last.
-  virtual AudioUnitParameterID last_parameter_id() const = 0;
+  // The effect's parameters (its product's layout): the listener follows all of them.
+  virtual const KV_Parameter_Layout& parameter_layout() const = 0;
   // A parameter event for an ID from 5 to the last.
   virtual void effect_parameter_changed(AudioUnitParameterID id, float value) = 0;
   // Reads sequence property `id` back from the effect and shows it.

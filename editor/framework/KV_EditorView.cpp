@@ -29,6 +29,10 @@ void KV_EditorView::setAU(AudioUnit unit) {
   if (controller) controller->setAU(unit);
 }
 
+void KV_EditorView::viewDidMoveToWindow() {
+  if (controller && window()) controller->view_did_move_to_window();
+}
+
 void KV_EditorView::drawRect(NSRect) {
   NSColor::clearColor()->set();
   NSRectFill(bounds());

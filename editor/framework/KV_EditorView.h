@@ -24,6 +24,11 @@ class KV_EditorView : public NSView {
   void drawRect(NSRect dirtyRect) override;
   bool acceptsFirstResponder() const override { return true; }
   bool becomeFirstResponder() override { return true; }
+  // A click on the background takes the focus from a field (ending its
+  // editing), but Tab passes the background by.
+  bool canBecomeKeyView() const override { return false; }
+  // The controller hears of it: some set-up needs the window.
+  void viewDidMoveToWindow() override;
   bool isOpaque() const override { return true; }
 
   std::shared_ptr<KV_EditorController> controller;

@@ -62,7 +62,7 @@ class KV_ExtendedEnvelopeView : public NSView {
   void export_sequence_data(Record* record) const {
     if (record) export_sequence_record(editor_.curve(), *record);
   }
-  // False, with the curve as it was, for a record that is no playable curve.
+  // False, with the curve as it was, for a record the effects refuse.
   template <class Record>
   bool set_from_sequence_data(const Record* record) {
     if (!record || !import_sequence_record(*record, editor_.curve())) return false;

@@ -112,8 +112,13 @@ void KV_IndexedPopUpView::drawRect(NSRect) {
   line_color_->setFill();
   arrow_path_->fill();
   if (menu_button_) {
+    // String drawing puts the line at the top of its rectangle: a rectangle
+    // of one line's height, centred in the middle area, centres the title.
+    auto* font = title_string_attributes_->objectForKeyOfClass<NSFont>(NSFontAttributeName);
+    CGFloat line = font->ascender() - font->descender();
+    NSRect centred = NSMakeRect(control_rect_.origin.x, NSMidY(control_rect_) - line / 2, control_rect_.size.width, line);
     auto title = NSString::stringWithUTF8String(menu_button_->titleOfSelectedItem().c_str());
-    title->drawInRect(control_rect_, title_string_attributes_.get());
+    title->drawInRect(centred, title_string_attributes_.get());
   }
 }
 

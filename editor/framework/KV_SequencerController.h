@@ -43,7 +43,7 @@ struct SequencerLook {
 template <class Record>
 class KV_SequencerController : public KV_EditorController {
  public:
-  static constexpr int kSequences = 8;
+  static constexpr int kSequences = kSequenceCount;
   static_assert(std::is_trivially_copyable_v<Record>);
 
   // Update callback of the eight envelopes: exports envelope N into cached
@@ -87,10 +87,8 @@ class KV_SequencerController : public KV_EditorController {
   // half opacity, and the points in the bundle's red and gold bar images.
   SequencerLook look_with_lines(double red, double green, double blue) const;
 
-  // Every effect ends its parameters with the eight Sequence N Type and then
-  // the eight Sequence N Mix Level parameters.
-  AudioUnitParameterID sequence_type_parameter(int n) const { return last_parameter_id() - 16 + n; }
-  AudioUnitParameterID mix_level_parameter(int n) const { return last_parameter_id() - 8 + n; }
+  AudioUnitParameterID sequence_type_parameter(int n) const { return parameter_layout().sequence_type_id + n - 1; }
+  AudioUnitParameterID mix_level_parameter(int n) const { return parameter_layout().sequence_mix_level_id + n - 1; }
   // The mix sliders' callback, and the type menus' items ("1 Off", "1 Level",
   // "1 Curve" for sequence 1) with the editor's pop-up handler as callback.
   void set_up_mixers_and_type_menus(SEL type_menu_callback);

@@ -1,5 +1,7 @@
 #include "envelope_clipboard.h"
 
+#include "envelope_record.h"
+
 #include <AppKit/NSPasteboard.h>
 #include <Foundation/NSArchiver.h>
 #include <Foundation/NSData.h>
@@ -55,6 +57,17 @@ bool refuse() {
   NSLog("Error: Bad data format on segment import.");
   return false;
 }
+
+// A pasted curve is sent to the effect as a record, so it is taken only when
+// the effects take that record. The rule reads only what both record layouts
+// share (the 6020-byte one adds its level cubic), so the 4420-byte one stands
+// for both.
+bool exports_a_well_formed_record(const EnvelopeCurve& curve) {
+  _KV_Vix_Bezier_Sequence record;
+  init_sequence_header(record);
+  export_sequence_record(curve, record);
+  return sequence_record_is_well_formed(record);
+}
 }  // namespace
 
 static_assert(EnvelopeClipboard::kCurvePointsBytes == 1616 && EnvelopeClipboard::kControlPointsBytes == 3200 &&
@@ -93,7 +106,7 @@ bool EnvelopeClipboard::read(const NSDictionary* item, EnvelopeCurve& curve) {
     unsigned n = segments > EnvelopeCurve::kMaxSegments ? EnvelopeCurve::kMaxSegments : static_cast<unsigned>(segments);
     pasted.replace(n, steps, points, handles, locks);
   }
-  if (!pasted.well_formed()) return refuse();
+  if (!exports_a_well_formed_record(pasted)) return refuse();
   curve = pasted;
   return true;
 }

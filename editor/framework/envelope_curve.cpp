@@ -116,17 +116,4 @@ void EnvelopeCurve::set_single_segment(NSPoint p0, NSPoint k1, NSPoint k2, NSPoi
     set_control_point(j, static_cast<float>(handles[j].x), static_cast<float>(handles[j].y));
 }
 
-bool EnvelopeCurve::well_formed() const {
-  // Written so that NaN fails every comparison.
-  auto within = [](NSPoint p) { return std::abs(p.x) <= kMaxCoordinate && std::abs(p.y) <= kMaxCoordinate; };
-  if (n_ < kMinSegments || n_ > kMaxSegments || points_[0].x != 0) return false;
-  for (unsigned i = 0; i <= n_; ++i) {
-    if (!within(points_[i])) return false;
-    if (i > 0 && !(points_[i].x > points_[i - 1].x)) return false;
-  }
-  for (unsigned j = 0; j < 2 * n_; ++j)
-    if (!within(handles_[j])) return false;
-  return true;
-}
-
 }  // namespace KV_WIDGET_NAMESPACE

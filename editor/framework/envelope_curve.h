@@ -19,9 +19,6 @@ class EnvelopeCurve {
   static constexpr unsigned kHandles = 2 * kMaxSegments;
   // The closest a dragged or snapped point may come to a neighbour, in beats.
   static constexpr float kNeighbourGap = 0.001f;
-  // The largest beat or amplitude a curve may hold: far beyond any screen,
-  // and small enough that the record's coefficients stay finite.
-  static constexpr double kMaxCoordinate = 1.0e6;
 
   // Two segments ending at beats 1 and 2, all amplitudes 0, division 4.
   EnvelopeCurve();
@@ -66,11 +63,6 @@ class EnvelopeCurve {
   // k2, split at t = 1/2 into the two segments the curve needs at least, so
   // that no segment of zero width appears.
   void set_single_segment(NSPoint p0, NSPoint k1, NSPoint k2, NSPoint p3);
-
-  // True when the points in use start at beat 0 and strictly increase and
-  // every point and handle in use is finite and within kMaxCoordinate: a
-  // curve the effect can play.
-  bool well_formed() const;
 
  private:
   void lock_segment(unsigned i);

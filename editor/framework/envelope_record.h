@@ -11,12 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <sequence_record.h>
 
 namespace KV_WIDGET_NAMESPACE {
-
-namespace envelope_record_detail {
-constexpr float kThird = 0.33333334f;
-}
 
 // Fills the record from the curve and raises its change counter by one; the
 // curve is not changed. Every C written is finite and positive, so that the
@@ -64,42 +61,27 @@ void export_sequence_record(const EnvelopeCurve& curve, Record& r) {
 // Replaces the curve from the record: the segment count clamped into 2..100
 // (a record of 0 or 1 segment gives its first segment split in two), the
 // division checked (outside 0.25 .. 16 it becomes 1.0), the curve not
-// rescaled. A record whose segments do not make a playable curve (values not
-// finite or past any screen, beats not starting at 0 and strictly
-// increasing) is refused: false, and the curve stays as it was.
+// rescaled. A record the effects refuse (sequence_record_is_well_formed) is
+// refused here too: false, and the curve stays as it was.
 template <class Record>
 bool import_sequence_record(const Record& r, EnvelopeCurve& curve) {
-  namespace d = envelope_record_detail;
-  EnvelopeCurve read = curve;
-  auto handles = [&](unsigned i, NSPoint* k1, NSPoint* k2) {
-    *k1 = NSMakePoint(r.segment_D[i] + r.segment_C[i] * d::kThird, r.segment_H[i] + r.segment_G[i] * d::kThird);
-    *k2 = NSMakePoint(static_cast<float>(k1->x) + (r.segment_C[i] + r.segment_B[i]) * d::kThird,
-                      static_cast<float>(k1->y) + (r.segment_G[i] + r.segment_F[i]) * d::kThird);
-  };
-  auto end = [&](unsigned i) {
-    return NSMakePoint(r.segment_A[i] + r.segment_B[i] + r.segment_C[i] + r.segment_D[i],
-                       r.segment_E[i] + r.segment_F[i] + r.segment_G[i] + r.segment_H[i]);
-  };
+  if (!sequence_record_is_well_formed(r)) return false;
+  auto point = [](const KV_Segment_Points& p, unsigned k) { return NSMakePoint(p.beat[k], p.level[k]); };
   if (r.number_of_segments < EnvelopeCurve::kMinSegments) {
-    NSPoint k1, k2;
-    handles(0, &k1, &k2);
-    read.set_single_segment(NSMakePoint(r.segment_D[0], r.segment_H[0]), k1, k2, end(0));
+    const KV_Segment_Points p = segment_points(r, 0);
+    curve.set_single_segment(point(p, 0), point(p, 1), point(p, 2), point(p, 3));
   } else {
     unsigned n = std::min(r.number_of_segments, EnvelopeCurve::kMaxSegments);
-    read.set_number_of_segments(n);
+    curve.set_number_of_segments(n);
     for (unsigned i = 0; i < n; ++i) {
-      NSPoint k1, k2;
-      handles(i, &k1, &k2);
-      read.set_curve_point(i, r.segment_D[i], r.segment_H[i]);
-      read.set_control_point(2 * i, static_cast<float>(k1.x), static_cast<float>(k1.y));
-      read.set_control_point(2 * i + 1, static_cast<float>(k2.x), static_cast<float>(k2.y));
-      NSPoint last = end(i);
-      read.set_curve_point(i + 1, static_cast<float>(last.x), static_cast<float>(last.y));
+      const KV_Segment_Points p = segment_points(r, i);
+      curve.set_curve_point(i, p.beat[0], p.level[0]);
+      curve.set_control_point(2 * i, p.beat[1], p.level[1]);
+      curve.set_control_point(2 * i + 1, p.beat[2], p.level[2]);
+      curve.set_curve_point(i + 1, p.beat[3], p.level[3]);
     }
   }
-  read.store_beat_snap_division(checked_beat_division(r.segment_beat_division));
-  if (!read.well_formed()) return false;
-  curve = read;
+  curve.store_beat_snap_division(checked_beat_division(r.segment_beat_division));
   return true;
 }
 

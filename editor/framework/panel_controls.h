@@ -8,15 +8,17 @@
 #include <AppKit/NSMatrix.h>
 #include <AppKit/NSTextField.h>
 #include <Foundation/NSNumber.h>
+#include <parameter_layout.h>
 
 namespace KV_WIDGET_NAMESPACE::panel_controls {
 
-// The range of the field's number formatter (the interface file gives the formatter).
-inline void set_range(NSTextField* field, double minimum, double maximum) {
+// The parameter's declared range as that of the field's number formatter (the
+// interface file gives the formatter).
+inline void set_range(NSTextField* field, const KV_Parameter_Row& row) {
   auto* formatter = field ? dynamic_cast<NSNumberFormatter*>(field->formatter()) : nullptr;
   if (!formatter) return;
-  formatter->setMinimum(NSNumber::numberWithDouble(minimum));
-  formatter->setMaximum(NSNumber::numberWithDouble(maximum));
+  formatter->setMinimum(NSNumber::numberWithDouble(row.min_value));
+  formatter->setMaximum(NSNumber::numberWithDouble(row.max_value));
 }
 
 // The pop-up's items from its hidden button, and its callback.

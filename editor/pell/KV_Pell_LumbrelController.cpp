@@ -3,7 +3,7 @@
 #include "panel_controls.h"
 #include "widget_kit.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace KV_WIDGET_NAMESPACE {
 
@@ -11,42 +11,39 @@ using namespace panel_controls;
 
 namespace {
 
-// Parameter IDs: slot N's seven from 5 + 7 (N - 1), the type first.
-constexpr AudioUnitParameterID kFirstSlotParameter = 5;
-constexpr AudioUnitParameterID kLastSlotParameter = 60;
-
 const char* const kTypeItems[] = {"None/Tremolo", "Vibrato",   "Vibrato Reverb",
                                   "Ring Mod",     "Suboctave", "Harmonic Generator"};
 
+const KV_Parameter_Row& slot_row(KV_Pell_Slot_Field field) { return kPellParameters[kPellSlots.id(0, field)]; }
+
 }  // namespace
 
-std::array<NSTextField*, 6> KV_Pell_LumbrelController::panel_fields() const {
-  return {_effect_rate_tf,  _effect_phase_tf,   _effect_depth_tf,
-          _effect_delay_tf, _effect_quality_tf, _effect_harmonic_tone_factor_tf};
-}
-
-std::array<float KV_Pell_LumbrelController::SlotShadow::*, 6> KV_Pell_LumbrelController::shadow_values() {
-  return {&SlotShadow::rate,  &SlotShadow::phase,   &SlotShadow::depth,
-          &SlotShadow::delay, &SlotShadow::quality, &SlotShadow::harmonic_tone_factor};
-}
-
 void KV_Pell_LumbrelController::awakeFromNib() {
-  set_range(output_level_tf, 0, 1);
-  set_range(wet_level_tf, -1, 1);
-  set_range(_effect_rate_tf, 0, 5000);
-  set_range(_effect_phase_tf, 0, 1);
-  set_range(_effect_depth_tf, 0, 20);
-  // Effect 2's delay reaches 5000 ms; the field keeps 1000 as every slot's
-  // limit, and shows a host's larger value as it comes.
-  set_range(_effect_delay_tf, 0, 1000);
-  set_range(_effect_quality_tf, -1, 1);
-  set_range(_effect_harmonic_tone_factor_tf, 0, 2);
+  set_range(output_level_tf, kPellParameters[kParam_OutputLevel]);
+  set_range(wet_level_tf, kPellParameters[kParam_WetDryMix]);
+  // Effect 2's delay reaches 5000 ms; the fields take slot 1's ranges, so the
+  // delay field keeps 1000 as every slot's limit and shows a host's larger
+  // value as it comes.
+  for (auto [field, id] : {std::pair{_effect_rate_tf, kPellSlot_Rate},
+                           {_effect_phase_tf, kPellSlot_Phase},
+                           {_effect_depth_tf, kPellSlot_Depth},
+                           {_effect_delay_tf, kPellSlot_Delay},
+                           {_effect_quality_tf, kPellSlot_Quality},
+                           {_effect_harmonic_tone_factor_tf, kPellSlot_ToneFactor}})
+    set_range(field, slot_row(id));
 
   std::shared_ptr<NSImage> knob_on = bundle_image(*this, "tvs-on"), knob_off = bundle_image(*this, "tvs-off");
   set_up_sequencers(look_with_lines(0.0, 0.9, 0.0));
   set_up_mixers_and_type_menus(SEL(&KV_Pell_LumbrelController::indexed_menu_callback));
 
   if (_effect_selector_matrix) _effect_selector_matrix->selectCellAtRow(0, 0);
+  panel.set_up(_effect_selector_matrix, {{kPellSlot_Type, nullptr, _effect_type_type_menu},
+                                         {kPellSlot_Rate, _effect_rate_tf},
+                                         {kPellSlot_Phase, _effect_phase_tf},
+                                         {kPellSlot_Depth, _effect_depth_tf},
+                                         {kPellSlot_Delay, _effect_delay_tf},
+                                         {kPellSlot_Quality, _effect_quality_tf},
+                                         {kPellSlot_ToneFactor, _effect_harmonic_tone_factor_tf}});
   display_data_for_effect(1);
   set_up_popup(_effect_type_type_menu, _effect_type_menu_hidden, kTypeItems,
                SEL(&KV_Pell_LumbrelController::indexed_menu_callback), this);
@@ -64,58 +61,31 @@ void KV_Pell_LumbrelController::awakeFromNib() {
 
 void KV_Pell_LumbrelController::slider_callback(NSTextField* field) {
   if (!field || master_slider_callback(field)) return;
-  auto fields = panel_fields();
-  if (std::find(fields.begin(), fields.end(), field) != fields.end()) effect_parameter_did_change(field);
+  if (panel.has_control(field)) effect_parameter_did_change(field);
 }
 
 void KV_Pell_LumbrelController::effect_parameter_did_change(NSObject* sender) {
-  if (sender && sender == _effect_selector_matrix)
-    display_data_for_effect(selected_slot(_effect_selector_matrix));
+  if (panel.is_selector(sender))
+    display_data_for_effect(panel.shown_slot());
   else
-    set_parameter_for_effect(selected_slot(_effect_selector_matrix));
+    set_parameter_for_effect(panel.shown_slot());
 }
 
+// The whole panel goes into the slot's shadows, and all seven parameters to the effect in ID order.
 void KV_Pell_LumbrelController::set_parameter_for_effect(int slot) {
-  if (slot < 1 || slot > kSequences) return;
-  SlotShadow& s = _effect[slot - 1];
-  s.type = selected_index(_effect_type_type_menu);
-  auto fields = panel_fields();
-  auto values = shadow_values();
-  for (size_t i = 0; i < fields.size(); ++i) s.*values[i] = value_of(fields[i]);
-  AudioUnitParameterID b = kFirstSlotParameter + kSlotParameters * (slot - 1);
-  set_au_parameter_to_value(b, static_cast<float>(s.type));
-  for (size_t i = 0; i < values.size(); ++i) set_au_parameter_to_value(b + 1 + i, s.*values[i]);
+  panel.read(slot);
+  panel.send(slot, *this);
 }
 
-void KV_Pell_LumbrelController::display_data_for_effect(int slot) {
-  if (slot < 1 || slot > kSequences) return;
-  const SlotShadow& s = _effect[slot - 1];
-  show_index(_effect_type_type_menu, s.type);
-  auto fields = panel_fields();
-  auto values = shadow_values();
-  for (size_t i = 0; i < fields.size(); ++i) show_value(fields[i], s.*values[i]);
-}
+void KV_Pell_LumbrelController::display_data_for_effect(int slot) { panel.show(slot); }
 
 void KV_Pell_LumbrelController::indexed_menu_callback(KV_IndexedPopUpView* popup) {
   if (sequence_type_menu_changed(popup)) return;
-  if (popup && popup == _effect_type_type_menu) effect_parameter_did_change(popup);
+  if (panel.has_control(popup)) effect_parameter_did_change(popup);
 }
 
-// A slot's shadow always takes the host's value; the panel shows it only
-// while that slot is the one shown.
 void KV_Pell_LumbrelController::effect_parameter_changed(AudioUnitParameterID id, float value) {
-  if (sequence_row_changed(id, value) || id < kFirstSlotParameter || id > kLastSlotParameter) return;
-  int slot = static_cast<int>((id - kFirstSlotParameter) / kSlotParameters) + 1;
-  unsigned row = (id - kFirstSlotParameter) % kSlotParameters;
-  SlotShadow& s = _effect[slot - 1];
-  bool shown = slot == selected_slot(_effect_selector_matrix);
-  if (row == 0) {
-    s.type = static_cast<int>(lrintf(value));
-    if (shown) show_index(_effect_type_type_menu, s.type);
-    return;
-  }
-  s.*shadow_values()[row - 1] = value;
-  if (shown) show_value(panel_fields()[row - 1], value);
+  if (!sequence_row_changed(id, value)) panel.parameter_changed(id, value);
 }
 
 void KV_Pell_LumbrelController::register_class(NSClassRegistry& registry) {

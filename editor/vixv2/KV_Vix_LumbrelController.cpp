@@ -12,12 +12,9 @@ using namespace panel_controls;
 
 namespace {
 
-// Parameter IDs: slot N's six from 5 + 6 (N - 1), in this order.
-enum SlotRow { kType, kFrequency, kQ, kBeats, kPhase, kDepth };
-constexpr int kSlotParameters = 6;
-constexpr AudioUnitParameterID kFirstSlotParameter = 5;
-constexpr AudioUnitParameterID kLastSlotParameter = 52;
 constexpr const char* kOff = "Off";
+// The beats field's range, that of every slot's LFO Rate: 1/300 beat to the stopped LFO.
+const KV_Parameter_Row& kBeatsRow = kVixParameters[kVixSlots.id(0, kVixField_LfoBeats)];
 
 const char* const kFilterItems[] = {"Lowpass", "Bandpass", "Highpass"};
 
@@ -26,7 +23,7 @@ bool shows_off(const NSTextField* field) { return field && field->stringValue() 
 }  // namespace
 
 void KV_Vix_LumbrelController::awakeFromNib() {
-  set_range(lfo_beats_tf, kMinimumLfoBeats, kLfoOffBeats);
+  set_range(lfo_beats_tf, kBeatsRow);
   set_navigation_tab_order();
 
   std::shared_ptr<NSImage> knob_on = bundle_image(*this, "tvs-on"), knob_off = bundle_image(*this, "tvs-off");
@@ -38,6 +35,12 @@ void KV_Vix_LumbrelController::awakeFromNib() {
   set_up_mixers_and_type_menus(SEL(&KV_Vix_LumbrelController::indexed_menu_callback));
 
   if (lfo_filter_selector_matrix) lfo_filter_selector_matrix->selectCellAtRow(0, 0);
+  panel.set_up(lfo_filter_selector_matrix, {{kVixField_Frequency, filter_frequency_tf},
+                                            {kVixField_Q, filter_q_tf},
+                                            {kVixField_FilterType, nullptr, filter_type_menu},
+                                            {kVixField_LfoBeats},
+                                            {kVixField_LfoDepth, lfo_depth_tf},
+                                            {kVixField_LfoPhase, lfo_phase_tf}});
   for (NSTextField* field : {lfo_rate_tf, lfo_depth_tf, lfo_phase_tf}) show_value(field, 0);
   set_up_popup(filter_type_menu, filter_type_menu_hidden, kFilterItems,
                SEL(&KV_Vix_LumbrelController::indexed_menu_callback), this);
@@ -80,22 +83,26 @@ void KV_Vix_LumbrelController::update_beats_per_minute(float bpm) {
   set_lfo_rates_to_match();
 }
 
+void KV_Vix_LumbrelController::do_bpm_to_time(NSObject* sender) {
+  KV_SequencerController::do_bpm_to_time(sender);
+  set_lfo_rates_to_match();
+}
+
 void KV_Vix_LumbrelController::slider_callback(NSTextField* field) {
   if (!field || master_slider_callback(field)) return;
   if (field == go_deep_tf)
     go_deep_clicked(field);
-  else if (field == lfo_rate_tf || field == lfo_phase_tf || field == lfo_depth_tf || field == filter_frequency_tf ||
-           field == filter_q_tf)
+  else if (field == lfo_rate_tf || panel.has_control(field))
     lfo_parameter_did_change(field);
 }
 
 void KV_Vix_LumbrelController::indexed_menu_callback(KV_IndexedPopUpView* popup) {
   if (sequence_type_menu_changed(popup)) return;
-  if (popup && popup == filter_type_menu) lfo_parameter_did_change(popup);
+  if (panel.has_control(popup)) lfo_parameter_did_change(popup);
 }
 
 void KV_Vix_LumbrelController::go_deep_clicked(NSObject*) {
-  if (go_deep_tf) set_au_parameter_to_value(kFilterX, go_deep_tf->floatValue());
+  if (go_deep_tf) set_au_parameter_to_value(kVixFilterXId, go_deep_tf->floatValue());
 }
 
 float KV_Vix_LumbrelController::tempo() const { return value_of(beats_per_minute_tf); }
@@ -103,13 +110,13 @@ float KV_Vix_LumbrelController::tempo() const { return value_of(beats_per_minute
 // Beats from a rate are kept within the beats field's range: fewer than
 // 1/300 show 1/300, more than 1000 (the LFO off) show "Off".
 void KV_Vix_LumbrelController::show_beats_for_rate(float rate) {
-  if (!(rate * 60 > 0)) return show_beats(kLfoOffBeats);
-  show_beats(std::fmax(tempo() / (rate * 60), kMinimumLfoBeats));
+  if (!(rate * 60 > 0)) return show_beats(kVixLfoStoppedBeats);
+  show_beats(std::fmax(tempo() / (rate * 60), kBeatsRow.min_value));
 }
 
 void KV_Vix_LumbrelController::show_beats(float beats) {
   if (!lfo_beats_tf) return;
-  if (beats >= kLfoOffBeats)
+  if (beats >= kVixLfoStoppedBeats)
     lfo_beats_tf->setStringValue(kOff);
   else
     lfo_beats_tf->setFloatValue(beats);
@@ -124,42 +131,30 @@ void KV_Vix_LumbrelController::lfo_parameter_did_change(NSObject* sender) {
   } else if (sender == lfo_rate_tf) {
     show_beats_for_rate(lfo_rate_tf->floatValue());
   }
-  if (sender == lfo_filter_selector_matrix)
-    display_filter_lfo_data_for_filter(selected_slot(lfo_filter_selector_matrix));
+  if (panel.is_selector(sender))
+    display_filter_lfo_data_for_filter(panel.shown_slot());
   else
-    set_filter_lfo_parameter_for_filter(selected_slot(lfo_filter_selector_matrix));
+    set_filter_lfo_parameter_for_filter(panel.shown_slot());
 }
 
+// Sent in the order frequency, Q, type, beats, depth, phase.
 void KV_Vix_LumbrelController::set_filter_lfo_parameter_for_filter(int slot) {
   if (slot < 1 || slot > kSequences) return;
-  SlotCache& c = lfo_filter[slot - 1];
-  c.frequency = value_of(filter_frequency_tf);
-  c.q = value_of(filter_q_tf);
-  c.type = selected_index(filter_type_menu);
-  c.rate = value_of(lfo_rate_tf);
+  panel.read(slot);
+  float& rate = lfo_rate[slot - 1];
+  rate = value_of(lfo_rate_tf);
   // A beats field showing "Off" stands for the LFO off, whatever the rate.
-  c.beats = c.rate > 0 && !shows_off(lfo_beats_tf) ? value_of(lfo_beats_tf) : kLfoOffBeats;
-  c.depth = value_of(lfo_depth_tf);
-  c.phase = value_of(lfo_phase_tf);
-  AudioUnitParameterID b = kFirstSlotParameter + kSlotParameters * (slot - 1);
-  set_au_parameter_to_value(b + kFrequency, c.frequency);
-  set_au_parameter_to_value(b + kQ, c.q);
-  set_au_parameter_to_value(b + kType, static_cast<float>(c.type));
-  set_au_parameter_to_value(b + kBeats, c.beats);
-  set_au_parameter_to_value(b + kDepth, c.depth);
-  set_au_parameter_to_value(b + kPhase, c.phase);
+  panel.set_value(slot, kVixField_LfoBeats,
+                  rate > 0 && !shows_off(lfo_beats_tf) ? value_of(lfo_beats_tf) : kVixLfoStoppedBeats);
+  panel.send(slot, *this);
 }
 
 void KV_Vix_LumbrelController::display_filter_lfo_data_for_filter(int slot) {
   if (slot < 1 || slot > kSequences) return;
-  const SlotCache& c = lfo_filter[slot - 1];
-  show_index(filter_type_menu, c.type);
-  show_value(filter_frequency_tf, c.frequency);
-  show_value(filter_q_tf, c.q);
-  show_value(lfo_rate_tf, c.rate);
-  show_value(lfo_depth_tf, c.depth);
-  show_value(lfo_phase_tf, c.phase);
-  show_beats(c.rate > 0 ? c.beats : kLfoOffBeats);
+  panel.show(slot);
+  const float rate = lfo_rate[slot - 1];
+  show_value(lfo_rate_tf, rate);
+  show_beats(rate > 0 ? panel.value(slot, kVixField_LfoBeats) : kVixLfoStoppedBeats);
 }
 
 // The beats stay as they are and the hertz follow the tempo. Beats that are
@@ -167,46 +162,19 @@ void KV_Vix_LumbrelController::display_filter_lfo_data_for_filter(int slot) {
 // rather than an infinite or undefined rate.
 void KV_Vix_LumbrelController::set_lfo_rates_to_match() {
   float bpm = tempo();
-  for (SlotCache& c : lfo_filter)
-    c.rate =
-        c.beats >= kLfoOffBeats || !(c.beats > 0) || !std::isfinite(c.beats) ? 0.0f : (bpm * 0.016666668f) / c.beats;
-  display_filter_lfo_data_for_filter(selected_slot(lfo_filter_selector_matrix));
+  for (int slot = 1; slot <= kSequences; ++slot) {
+    const float beats = panel.value(slot, kVixField_LfoBeats);
+    lfo_rate[slot - 1] =
+        beats >= kVixLfoStoppedBeats || !(beats > 0) || !std::isfinite(beats) ? 0.0f : (bpm * 0.016666668f) / beats;
+  }
+  display_filter_lfo_data_for_filter(panel.shown_slot());
 }
 
-// A slot's cache always takes the host's value; the panel shows it only
-// while that slot is the one shown.
+// A new LFO Rate re-derives the hertz of every slot.
 void KV_Vix_LumbrelController::effect_parameter_changed(AudioUnitParameterID id, float value) {
-  if (id == kFilterX) return show_value(go_deep_tf, value);
-  if (sequence_row_changed(id, value) || id < kFirstSlotParameter || id > kLastSlotParameter) return;
-  int slot = static_cast<int>((id - kFirstSlotParameter) / kSlotParameters) + 1;
-  SlotCache& c = lfo_filter[slot - 1];
-  bool shown = slot == selected_slot(lfo_filter_selector_matrix);
-  switch ((id - kFirstSlotParameter) % kSlotParameters) {
-    case kType:
-      c.type = static_cast<int>(lrintf(value));
-      if (shown) show_index(filter_type_menu, c.type);
-      break;
-    case kFrequency:
-      c.frequency = value;
-      if (shown) show_value(filter_frequency_tf, value);
-      break;
-    case kQ:
-      c.q = value;
-      if (shown) show_value(filter_q_tf, value);
-      break;
-    case kBeats:
-      c.beats = value;
-      set_lfo_rates_to_match();
-      break;
-    case kPhase:
-      c.phase = value;
-      if (shown) show_value(lfo_phase_tf, value);
-      break;
-    case kDepth:
-      c.depth = value;
-      if (shown) show_value(lfo_depth_tf, value);
-      break;
-  }
+  if (id == kVixFilterXId) return show_value(go_deep_tf, value);
+  if (sequence_row_changed(id, value) || !panel.parameter_changed(id, value)) return;
+  if (kVixSlots.field_of(id) == kVixField_LfoBeats) set_lfo_rates_to_match();
 }
 
 void KV_Vix_LumbrelController::register_class(NSClassRegistry& registry) {

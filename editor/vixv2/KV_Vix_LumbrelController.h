@@ -1,17 +1,17 @@
 #pragma once
 // VixV2's editor controller: the framework's sequencer and master controls,
 // Filter X, and the filter and LFO panel that one set of fields serves for
-// all eight slots. The column selected in the matrix picks the slot shown;
-// the controller caches every slot's values, shows the chosen slot's cache
-// when the column changes (sending nothing) and sends all six parameters of
-// the shown slot whenever a panel field changes. An LFO's rate is kept in
-// beats per cycle (1000: off) and shown in hertz at the current tempo too.
+// all eight slots (SlotPanel). An LFO's rate is kept in beats per cycle
+// (1000: off) and shown in hertz at the current tempo too; the hertz of
+// every slot are the controller's own, derived from the beats and the tempo.
 #include "KV_SequencerController.h"
+#include "slot_panel.h"
 
 #include <AppKit/NSMatrix.h>
 #include <Foundation/NSDictionary.h>
 #include <Foundation/NSString.h>
 #include <sequence_record.h>
+#include <vix_layout.h>
 
 namespace KV_WIDGET_NAMESPACE {
 
@@ -19,25 +19,15 @@ class RuvidoBigTimeController;
 
 class KV_Vix_LumbrelController : public KV_SequencerController<_KV_Vix_Bezier_Sequence> {
  public:
-  static constexpr AudioUnitParameterID kLastParameter = 69;
-  static constexpr AudioUnitParameterID kFilterX = 53;
-  static constexpr float kLfoOffBeats = 1000.0f;
-  static constexpr float kMinimumLfoBeats = 0.0033333334f;  // 1/300 beat
-
-  // One slot's filter and LFO as the panel shows them.
-  struct SlotCache {
-    float beats = 0;  // per LFO cycle; 1000 is off
-    float rate = 0;   // hertz; 0 is off
-    float depth = 0;
-    float phase = 0;
-    float frequency = 0;
-    float q = 0;
-    int type = 0;  // "Lowpass", "Bandpass", "Highpass"
-  };
-
   void awakeFromNib() override;
   void setAU(AudioUnit unit) override;
+  // The host hands the effect over before it puts the view in a window, so
+  // the tab order is set again once there is one.
+  void view_did_move_to_window() override { set_navigation_tab_order(); }
   void update_beats_per_minute(float bpm) override;
+  // The tempo typed or dragged here comes back as no event (the write names
+  // this editor as its sender), so the rates are re-derived here as well.
+  void do_bpm_to_time(NSObject* sender) override;
 
   void set_navigation_tab_order();
   void slider_callback(NSTextField* field);
@@ -53,8 +43,6 @@ class KV_Vix_LumbrelController : public KV_SequencerController<_KV_Vix_Bezier_Se
   void set_up_ruvido() {}
   void do_ruvido_on_off(NSObject*) {}
   void do_ruvido_full_screen(NSObject*) {}
-
-  const SlotCache& cache(int slot) const { return lfo_filter[slot - 1]; }
 
   static void register_class(NSClassRegistry& registry);
 
@@ -85,7 +73,7 @@ class KV_Vix_LumbrelController : public KV_SequencerController<_KV_Vix_Bezier_Se
   KV_TextSliderView* go_deep_tsv = nullptr;
 
  protected:
-  AudioUnitParameterID last_parameter_id() const override { return kLastParameter; }
+  const KV_Parameter_Layout& parameter_layout() const override { return kVixLayout; }
   void effect_parameter_changed(AudioUnitParameterID id, float value) override;
 
  private:
@@ -94,7 +82,8 @@ class KV_Vix_LumbrelController : public KV_SequencerController<_KV_Vix_Bezier_Se
   void show_beats_for_rate(float rate);
   void show_beats(float beats);
 
-  std::array<SlotCache, kSequences> lfo_filter{};
+  SlotPanel panel{kVixSlots};
+  std::array<float, kSequences> lfo_rate{};  // each slot's LFO in hertz; 0 is off
 };
 
 }  // namespace KV_WIDGET_NAMESPACE

@@ -1,15 +1,12 @@
 #include "dorn.h"
 
-#include "dorn_parameters.h"
+#include "dorn_layout.h"
 #include "dorn_slot_effects.h"
 #include "effect_slot_stage.h"
 
 namespace {
 
-const KV_Product_Description kDornDescription = {
-    kDornParameters,      kDornParameterNames, kDornEngineLayout, &dorn_value_strings,
-    KV_BUNDLE_IDENTIFIER, "DornViewFactory",   0x20200,
-};
+const KV_Product_Description kDornDescription = {kDornLayout, KV_BUNDLE_IDENTIFIER, "DornViewFactory", 0x20200};
 
 }  // namespace
 

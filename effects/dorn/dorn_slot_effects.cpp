@@ -46,17 +46,17 @@ void KV_Dorn_Slot_Effects::reset_effects(float sample_period) {
   set_period_all(filter_effect_stereo, sample_period);
 }
 
-void KV_Dorn_Slot_Effects::configure_effect_slots(KV_Engine_Host& host, const KV_Slot_Context&,
+void KV_Dorn_Slot_Effects::configure_effect_slots(const KV_Parameter_Snapshot& parameters, const KV_Slot_Context&,
                                                   KV_Slot_Routing& routing) {
   for (unsigned k = 0; k < kSequenceCount; ++k) {
-    const unsigned id = kDornSlotParameterBase + kDornSlotParameterCount * k;
-    const long type = lrintf(host.parameter(id));
-    const float cutoff = host.parameter(id + 1);
-    const float resonance = host.parameter(id + 2);
-    const float drive = host.parameter(id + 3);
-    const unsigned offset = stage_offset(host.parameter(id + 4));
+    // A type outside 1..5 (5.6 rounds to 6) runs the pass pair.
+    const long type = lrintf(parameters[kDornSlots.id(k, kDornSlot_Type)]);
+    const float cutoff = parameters[kDornSlots.id(k, kDornSlot_Frequency)];
+    const float resonance = parameters[kDornSlots.id(k, kDornSlot_Resonance)];
+    const float drive = parameters[kDornSlots.id(k, kDornSlot_Drive)];
+    const unsigned offset = stage_offset(parameters[kDornSlots.id(k, kDornSlot_Stages)]);
     // Negative vowels wrap to large rows, which the formant effect takes as its last vowel.
-    const auto vowel = static_cast<unsigned>(lrintf(host.parameter(id + 5)));
+    const auto vowel = static_cast<unsigned>(lrintf(parameters[kDornSlots.id(k, kDornSlot_Formant)]));
 
     switch (type) {
       case kDornEffect_LowPass:

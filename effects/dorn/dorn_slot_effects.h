@@ -5,29 +5,17 @@
 #include <array>
 #include <memory>
 
+#include "dorn_layout.h"
+#include "effect_slot_stage.h"
 #include "filterbank/filter_effect.h"
 #include "filterbank/formant_effect.h"
-#include "effect_slot_stage.h"
-
-// Slot N's parameters start at 5 + 6 (N - 1): Type, Frequency, Resonance, Drive, Stages, Formant.
-constexpr unsigned kDornSlotParameterBase = 5;
-constexpr unsigned kDornSlotParameterCount = 6;
-
-// Effect N Type values.
-enum KV_Dorn_Effect_Type : long {
-  kDornEffect_None = 0,
-  kDornEffect_LowPass = 1,
-  kDornEffect_BandPass = 2,
-  kDornEffect_HighPass = 3,
-  kDornEffect_FormantLowPass = 4,
-  kDornEffect_FormantBandPass = 5,
-};
 
 class KV_Dorn_Slot_Effects : public KV_Slot_Effects {
  public:
   void create_effects(float sample_period) override;
   void reset_effects(float sample_period) override;
-  void configure_effect_slots(KV_Engine_Host& host, const KV_Slot_Context& context, KV_Slot_Routing& routing) override;
+  void configure_effect_slots(const KV_Parameter_Snapshot& parameters, const KV_Slot_Context& context,
+                              KV_Slot_Routing& routing) override;
 
   const KV_Filter_Effect_Mono* filter_mono(unsigned slot) const { return filter_effect_mono[slot].get(); }
   const KV_Filter_Effect_Stereo* filter_stereo(unsigned slot) const { return filter_effect_stereo[slot].get(); }

@@ -1,15 +1,12 @@
 #include "pell.h"
 
 #include "effect_slot_stage.h"
-#include "pell_parameters.h"
+#include "pell_layout.h"
 #include "pell_slot_effects.h"
 
 namespace {
 
-const KV_Product_Description kPellDescription = {
-    kPellParameters,      kPellParameterNames, kPellEngineLayout, &pell_value_strings,
-    KV_BUNDLE_IDENTIFIER, "PellViewFactory",   0x20200,
-};
+const KV_Product_Description kPellDescription = {kPellLayout, KV_BUNDLE_IDENTIFIER, "PellViewFactory", 0x20200};
 
 }  // namespace
 

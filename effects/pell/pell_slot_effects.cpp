@@ -21,17 +21,13 @@ void on_pair(Mono& mono, Stereo& stereo, Set set) {
   set(*stereo);
 }
 
-// The value the slot's effects take. A value that is not a number reads as 0,
-// which lies in the range of every slot parameter, so that no NaN reaches an
-// oscillator, a ramp or a delay.
-float slot_value(KV_Engine_Host& host, unsigned slot, KV_Pell_Slot_Field field) {
-  const float value = host.parameter(kPellSlotParameterBase + kPellSlotParameterCount * slot + field);
-  return std::isnan(value) ? 0.0f : value;
+float slot_value(const KV_Parameter_Snapshot& parameters, unsigned slot, KV_Pell_Slot_Field field) {
+  return parameters[kPellSlots.id(slot, field)];
 }
 
-// Negative types wrap to large values, which select the pass pair.
-unsigned slot_type(KV_Engine_Host& host, unsigned slot) {
-  return static_cast<unsigned>(lrintf(slot_value(host, slot, kPellSlot_Type)));
+// Negative types wrap to large values, which select the pass pair, as every type above 5 does.
+unsigned slot_type(const KV_Parameter_Snapshot& parameters, unsigned slot) {
+  return static_cast<unsigned>(lrintf(slot_value(parameters, slot, kPellSlot_Type)));
 }
 
 // The effects that keep memory the system maps on first touch can make it
@@ -104,7 +100,7 @@ bool KV_Pell_Slot_Effects::on_selected_pair(unsigned k, unsigned type, Use use) 
   }
 }
 
-void KV_Pell_Slot_Effects::configure_effect_slots(KV_Engine_Host& host, const KV_Slot_Context&,
+void KV_Pell_Slot_Effects::configure_effect_slots(const KV_Parameter_Snapshot& parameters, const KV_Slot_Context&,
                                                   KV_Slot_Routing& routing) {
   for (unsigned k = 0; k < kSequenceCount; ++k) {
     auto& vibrato_m = vibrato_effect_mono[k];
@@ -112,32 +108,32 @@ void KV_Pell_Slot_Effects::configure_effect_slots(KV_Engine_Host& host, const KV
     auto& allpass_m = allpass_vibrator_effect_mono[k];
     auto& allpass_s = allpass_vibrator_effect_stereo[k];
 
-    const float rate = slot_value(host, k, kPellSlot_Rate);
+    const float rate = slot_value(parameters, k, kPellSlot_Rate);
     on_pair(vibrato_m, vibrato_s, [rate](auto& e) { e.set_rate(rate); });
     on_pair(allpass_m, allpass_s, [rate](auto& e) { e.set_rate(rate); });
     on_pair(ring_modulator_effect_mono[k], ring_modulator_effect_stereo[k], [rate](auto& e) { e.set_frequency(rate); });
 
-    const float phase = slot_value(host, k, kPellSlot_Phase);
+    const float phase = slot_value(parameters, k, kPellSlot_Phase);
     on_pair(vibrato_m, vibrato_s, [phase](auto& e) { e.set_phase(phase); });
     on_pair(allpass_m, allpass_s, [phase](auto& e) { e.set_phase(phase); });
 
-    const float depth = seconds(slot_value(host, k, kPellSlot_Depth));
+    const float depth = seconds(slot_value(parameters, k, kPellSlot_Depth));
     on_pair(vibrato_m, vibrato_s, [depth](auto& e) { e.set_depth(depth); });
     on_pair(allpass_m, allpass_s, [depth](auto& e) { e.set_depth(depth); });
 
-    const float delay = seconds(slot_value(host, k, kPellSlot_Delay));
+    const float delay = seconds(slot_value(parameters, k, kPellSlot_Delay));
     on_pair(vibrato_m, vibrato_s, [delay](auto& e) { e.set_delay(delay); });
     on_pair(allpass_m, allpass_s, [delay](auto& e) { e.set_delay(delay); });
 
-    const float g = coefficient(slot_value(host, k, kPellSlot_Quality));
+    const float g = coefficient(slot_value(parameters, k, kPellSlot_Quality));
     on_pair(allpass_m, allpass_s, [g](auto& e) { e.set_coefficient(g); });
 
     // The stereo generator first.
-    const float tone_factor = slot_value(host, k, kPellSlot_ToneFactor);
+    const float tone_factor = slot_value(parameters, k, kPellSlot_ToneFactor);
     harmonic_generator_effect_stereo[k]->set_tone_factor(tone_factor);
     harmonic_generator_effect_mono[k]->set_tone_factor(tone_factor);
 
-    const bool routed = on_selected_pair(k, slot_type(host, k), [&routing, k](auto& mono, auto& stereo) {
+    const bool routed = on_selected_pair(k, slot_type(parameters, k), [&routing, k](auto& mono, auto& stereo) {
       routing.mono[k] = mono.get();
       routing.stereo[k] = stereo.get();
     });
@@ -145,19 +141,16 @@ void KV_Pell_Slot_Effects::configure_effect_slots(KV_Engine_Host& host, const KV
   }
 }
 
-void KV_Pell_Slot_Effects::make_resident(KV_Engine_Host& host, uint32_t output_channels) {
+void KV_Pell_Slot_Effects::make_resident(const KV_Parameter_Snapshot& parameters, uint32_t output_channels) {
   const bool runs_stereo = output_channels != 1;
-  const bool runs_mono = !runs_stereo || host.parameter(kParam_StereoSplit) > 0.0f;
+  const bool runs_mono = !runs_stereo || parameters[kParam_StereoSplit] > 0.0f;
   for (unsigned k = 0; k < kSequenceCount; ++k)
-    on_selected_pair(k, slot_type(host, k), [runs_mono, runs_stereo](auto& mono, auto& stereo) {
+    on_selected_pair(k, slot_type(parameters, k), [runs_mono, runs_stereo](auto& mono, auto& stereo) {
       if (runs_mono) make_resident_if_mapped(*mono);
       if (runs_stereo) make_resident_if_mapped(*stereo);
     });
 }
 
 bool KV_Pell_Slot_Effects::residency_depends_on(unsigned id) const {
-  if (id == kParam_StereoSplit) return true;
-  if (id < kPellSlotParameterBase) return false;
-  const unsigned field = id - kPellSlotParameterBase;
-  return field < kPellSlotParameterCount * kSequenceCount && field % kPellSlotParameterCount == kPellSlot_Type;
+  return id == kParam_StereoSplit || (kPellSlots.contains(id) && kPellSlots.field_of(id) == kPellSlot_Type);
 }

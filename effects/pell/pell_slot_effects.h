@@ -13,30 +13,7 @@
 #include "core/sub_octave_effect.h"
 #include "core/vibrato_delay_effect.h"
 #include "effect_slot_stage.h"
-
-// Slot N's parameters start at 5 + 7 (N - 1): Type, Rate, Phase, Depth, Delay, Quality, Tone Factor.
-constexpr unsigned kPellSlotParameterBase = 5;
-constexpr unsigned kPellSlotParameterCount = 7;
-
-enum KV_Pell_Slot_Field : unsigned {
-  kPellSlot_Type = 0,
-  kPellSlot_Rate = 1,
-  kPellSlot_Phase = 2,
-  kPellSlot_Depth = 3,
-  kPellSlot_Delay = 4,
-  kPellSlot_Quality = 5,
-  kPellSlot_ToneFactor = 6,
-};
-
-// Effect N Type values.
-enum KV_Pell_Effect_Type : unsigned {
-  kPellEffect_None = 0,
-  kPellEffect_Vibrato = 1,
-  kPellEffect_ReverbDelay = 2,
-  kPellEffect_RingMod = 3,
-  kPellEffect_Suboctave = 4,
-  kPellEffect_HarmonicGenerator = 5,
-};
+#include "pell_layout.h"
 
 constexpr float kPellHarmonicWindow = 0.25f;  // s, the harmonic generators' sweep window
 constexpr float kPellHarmonicGain = 1.0f;
@@ -45,11 +22,12 @@ class KV_Pell_Slot_Effects : public KV_Slot_Effects {
  public:
   void create_effects(float sample_period) override;
   void reset_effects(float sample_period) override;
-  void configure_effect_slots(KV_Engine_Host& host, const KV_Slot_Context& context, KV_Slot_Routing& routing) override;
+  void configure_effect_slots(const KV_Parameter_Snapshot& parameters, const KV_Slot_Context& context,
+                              KV_Slot_Routing& routing) override;
   // The lines and grain buffers of the effects the slots' types select, for
   // the channels they run: mono output and the stereo split run the mono
   // effects, stereo output the stereo ones.
-  void make_resident(KV_Engine_Host& host, uint32_t output_channels) override;
+  void make_resident(const KV_Parameter_Snapshot& parameters, uint32_t output_channels) override;
   // Every Effect N Type and Stereo Split.
   bool residency_depends_on(unsigned id) const override;
 

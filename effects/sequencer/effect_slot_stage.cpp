@@ -27,13 +27,13 @@ void KV_Effect_Slot_Stage::reset(float sample_period, bool) {
   product->reset_effects(sample_period);
 }
 
-void KV_Effect_Slot_Stage::make_resident(KV_Engine_Host& host, uint32_t output_channels) {
+void KV_Effect_Slot_Stage::make_resident(const KV_Parameter_Snapshot& parameters, uint32_t output_channels) {
   std::lock_guard<std::mutex> hold(memory);
-  if (allocated) product->make_resident(host, output_channels);
+  if (allocated) product->make_resident(parameters, output_channels);
 }
 
-void KV_Effect_Slot_Stage::configure(KV_Engine_Host& host, const KV_Slot_Context& context) {
-  product->configure_effect_slots(host, context, slots);
+void KV_Effect_Slot_Stage::configure(const KV_Parameter_Snapshot& parameters, const KV_Slot_Context& context) {
+  product->configure_effect_slots(parameters, context, slots);
 }
 
 // A slot whose sequence is Off adds nothing, so its effect is not run.

@@ -35,11 +35,11 @@ class KV_Slot_Effects {
   virtual void reset_effects(float sample_period) = 0;
   // Control rate, on the render thread between blocks: point each slot at the
   // effects it runs and push the slot's parameters into them.
-  virtual void configure_effect_slots(KV_Engine_Host& host, const KV_Slot_Context& context,
+  virtual void configure_effect_slots(const KV_Parameter_Snapshot& parameters, const KV_Slot_Context& context,
                                       KV_Slot_Routing& routing) = 0;
   // As KV_Slot_Stage's, for effects whose memory the system maps on first
   // touch; called only once the effects exist, never during a reset.
-  virtual void make_resident(KV_Engine_Host&, uint32_t /*output_channels*/) {}
+  virtual void make_resident(const KV_Parameter_Snapshot&, uint32_t /*output_channels*/) {}
   virtual bool residency_depends_on(unsigned /*id*/) const { return false; }
 };
 
@@ -49,8 +49,8 @@ class KV_Effect_Slot_Stage : public KV_Slot_Stage {
 
   void allocate(float sample_period) override;
   void reset(float sample_period, bool rate_changed) override;
-  void configure(KV_Engine_Host& host, const KV_Slot_Context& context) override;
-  void make_resident(KV_Engine_Host& host, uint32_t output_channels) override;
+  void configure(const KV_Parameter_Snapshot& parameters, const KV_Slot_Context& context) override;
+  void make_resident(const KV_Parameter_Snapshot& parameters, uint32_t output_channels) override;
   bool residency_depends_on(unsigned id) const override { return product->residency_depends_on(id); }
   void render_mono(const KV_Slot_Block& block) override;
   void render_stereo(const KV_Slot_Block& block) override;

@@ -4,8 +4,12 @@
 
 #include <optional>
 
+#include "parameter_layout.h"
+
 class KV_Engine_Host {
  public:
+  // The value as it was last written; the engine reads it through
+  // KV_Parameter_Snapshot.
   virtual float parameter(unsigned id) = 0;
   virtual void set_parameter(unsigned id, float value) = 0;
   // A parameter-value-change event for the parameter, to every listener.
@@ -15,13 +19,4 @@ class KV_Engine_Host {
 
  protected:
   ~KV_Engine_Host() = default;
-};
-
-// The parameters every product of the suite puts first.
-enum KV_Engine_Parameter : unsigned {
-  kParam_OutputLevel = 0,
-  kParam_WetDryMix = 1,
-  kParam_SyncWithHost = 2,
-  kParam_Tempo = 3,
-  kParam_StereoSplit = 4,
 };

@@ -80,7 +80,7 @@ bool KV_Sequence_Store<Record>::forget(unsigned slot) {
 
 template <class Record>
 bool KV_Sequence_Store<Record>::commit(unsigned slot, const Record& record) {
-  if (!sequence_record_is_playable(record)) return false;
+  if (!sequence_record_is_well_formed(record)) return false;
   std::lock_guard lock(writer_mutex);
   live[slot] = record;
   set_since_construction[slot] = true;

@@ -8,9 +8,8 @@
 #include <memory>
 #include <mutex>
 
+#include "parameter_layout.h"
 #include "record_handoff.h"
-
-constexpr unsigned kSequenceCount = 8;
 
 template <class Record>
 class KV_Sequence_Store {
@@ -24,7 +23,7 @@ class KV_Sequence_Store {
   void write_defaults_where_unset();
 
   // A record's memory image, as a sequence property carries it. Refused
-  // (nothing changes) when shorter than the record or not playable.
+  // (nothing changes) when shorter than the record or not well-formed.
   bool set(unsigned slot, const void* data, size_t size);
   void get(unsigned slot, Record& out) const;
 

@@ -2,7 +2,6 @@
 
 #include <AudioToolbox/AudioToolbox.h>
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -39,14 +38,14 @@ KV_Sequencer_Effect<Record>::KV_Sequencer_Effect(AudioComponentInstance componen
                                                  std::unique_ptr<KV_Slot_Stage> slot_stage_)
     : AUEffectBase(component, true),
       description(description_),
-      parameter_names(new CFStringRef[description_.layout.parameter_count]()),
+      parameter_names(new CFStringRef[description_.layout.count()]()),
       slot_stage(std::move(slot_stage_)) {
   CreateElements();
-  const unsigned count = description.layout.parameter_count;
-  Globals()->UseIndexedParameters(count);
-  for (unsigned id = 0; id < count; ++id) {
-    Globals()->SetParameter(id, description.parameters[id].default_value);
-    parameter_names[id] = CFStringCreateWithCString(nullptr, description.parameter_names[id], kCFStringEncodingUTF8);
+  const KV_Parameter_Layout& layout = description.layout;
+  Globals()->UseIndexedParameters(layout.count());
+  for (unsigned id = 0; id < layout.count(); ++id) {
+    Globals()->SetParameter(id, layout.parameters[id].default_value);
+    parameter_names[id] = CFStringCreateWithCString(nullptr, layout.names[id], kCFStringEncodingUTF8);
   }
   sequencer = std::make_unique<Engine>(description.layout, static_cast<KV_Engine_Host&>(*this), *slot_stage,
                                        output_sample_rate(), GetMaxFramesPerSlice());
@@ -54,7 +53,7 @@ KV_Sequencer_Effect<Record>::KV_Sequencer_Effect(AudioComponentInstance componen
 
 template <class Record>
 KV_Sequencer_Effect<Record>::~KV_Sequencer_Effect() {
-  for (unsigned id = 0; id < description.layout.parameter_count; ++id) CFRelease(parameter_names[id]);
+  for (unsigned id = 0; id < description.layout.count(); ++id) CFRelease(parameter_names[id]);
 }
 
 template <class Record>
@@ -151,12 +150,11 @@ template <class Record>
 OSStatus KV_Sequencer_Effect<Record>::GetParameterInfo(AudioUnitScope scope, AudioUnitParameterID id,
                                                        AudioUnitParameterInfo& info) {
   info.flags = kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_IsWritable;
-  if (scope != kAudioUnitScope_Global || id >= description.layout.parameter_count)
-    return kAudioUnitErr_InvalidParameter;
-  const KV_Parameter_Row& row = description.parameters[id];
+  if (scope != kAudioUnitScope_Global || id >= description.layout.count()) return kAudioUnitErr_InvalidParameter;
+  const KV_Parameter_Row& row = description.layout.parameters[id];
   info.cfNameString = parameter_names[id];
   info.flags |= kAudioUnitParameterFlag_HasCFNameString;
-  std::strncpy(info.name, description.parameter_names[id], sizeof info.name - 1);
+  std::strncpy(info.name, description.layout.names[id], sizeof info.name - 1);
   info.name[sizeof info.name - 1] = '\0';
   info.unit = static_cast<AudioUnitParameterUnit>(row.unit);
   info.minValue = row.min_value;
@@ -175,7 +173,7 @@ OSStatus KV_Sequencer_Effect<Record>::SetParameter(AudioUnitParameterID id, Audi
   const bool decides_residency = scope == kAudioUnitScope_Global && slot_stage->residency_depends_on(id);
   const bool changes = decides_residency && Globals()->GetParameter(id) != value;
   const OSStatus result = AUEffectBase::SetParameter(id, scope, element, value, offset);
-  if (result == noErr && changes) slot_stage->make_resident(*this, sequencer->output_channels());
+  if (result == noErr && changes) sequencer->make_slots_resident();
   return result;
 }
 
@@ -184,7 +182,7 @@ OSStatus KV_Sequencer_Effect<Record>::GetParameterValueStrings(AudioUnitScope sc
                                                                CFArrayRef* strings) {
   if (scope != kAudioUnitScope_Global) return kAudioUnitErr_InvalidProperty;
   if (strings == nullptr) return noErr;
-  const KV_Value_Strings values = description.value_strings(id);
+  const KV_Value_Strings values = description.layout.value_strings(id);
   if (values.count == 0) return kAudioUnitErr_InvalidProperty;
   std::vector<CFStringRef> made(values.count);
   for (unsigned v = 0; v < values.count; ++v)
@@ -220,7 +218,7 @@ template <class Record>
 OSStatus KV_Sequencer_Effect<Record>::RestoreState(CFPropertyListRef state) {
   const OSStatus result = AUEffectBase::RestoreState(state);
   if (result != noErr) return result;
-  slot_stage->make_resident(*this, sequencer->output_channels());  // for the slot types restored
+  sequencer->make_slots_resident();  // for the slot types restored
   if (state == nullptr || CFGetTypeID(state) != CFDictionaryGetTypeID()) return kAudioUnitErr_InvalidPropertyValue;
   auto dictionary = static_cast<CFDictionaryRef>(state);
   for (unsigned k = 0; k < kSequenceCount; ++k) {
@@ -288,12 +286,11 @@ void KV_Sequencer_Effect<Record>::process_stereo(const float* in_left, float* ou
   sequencer->render_stereo(in_left, in_right, out_left, out_right, frames);
 }
 
-// Hosts and saved states may store any finite value; the slots and the mix
-// only ever see the declared range, where every setting renders finite audio.
+// Hosts and saved states may store any finite value; the engine's snapshot
+// reads it into the parameter's contract.
 template <class Record>
 float KV_Sequencer_Effect<Record>::parameter(unsigned id) {
-  const KV_Parameter_Row& row = description.parameters[id];
-  return std::clamp(Globals()->GetParameter(id), row.min_value, row.max_value);
+  return Globals()->GetParameter(id);
 }
 
 template <class Record>

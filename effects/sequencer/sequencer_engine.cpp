@@ -34,7 +34,7 @@ void copy_for_slots(const float* in, float* out, uint32_t n) {
 }  // namespace
 
 template <class Record>
-KV_Sequencer_Engine<Record>::KV_Sequencer_Engine(const KV_Engine_Layout& layout_, KV_Engine_Host& host_,
+KV_Sequencer_Engine<Record>::KV_Sequencer_Engine(const KV_Parameter_Layout& layout_, KV_Engine_Host& host_,
                                                  KV_Slot_Stage& stage_, double sample_rate, uint32_t max_frames)
     : layout(layout_), host(host_), stage(stage_), frames_max(max_frames) {
   sample_rate_in_use = kFallbackSampleRate;
@@ -100,7 +100,7 @@ bool KV_Sequencer_Engine<Record>::reset(double sample_rate, uint32_t max_frames,
   } catch (const std::bad_alloc&) {
     return false;
   }
-  for (unsigned id = 0; id < layout.parameter_count; ++id) host.announce_parameter(id);
+  for (unsigned id = 0; id < layout.count(); ++id) host.announce_parameter(id);
   return true;
 }
 
@@ -108,23 +108,32 @@ template <class Record>
 void KV_Sequencer_Engine<Record>::reset_slots() {
   stage.reset(period, period != stage_period);
   stage_period = period;
-  stage.make_resident(host, output_channels());
+  make_slots_resident();
+}
+
+// A snapshot of this thread's own: the control update's belongs to the render thread.
+template <class Record>
+void KV_Sequencer_Engine<Record>::make_slots_resident() {
+  KV_Parameter_Snapshot parameters;
+  parameters.take(layout, host);
+  stage.make_resident(parameters, output_channels());
 }
 
 template <class Record>
 void KV_Sequencer_Engine<Record>::update_controls() {
   if (!clock.tick()) return;
-  cached.stereo_split = host.parameter(kParam_StereoSplit) > 0.0f;
-  follower.update(host);
+  snapshot.take(layout, host);
+  cached.stereo_split = snapshot[kParam_StereoSplit] > 0.0f;
+  follower.update(snapshot, host);
   beat_step = ::beats_per_sample(period, follower.current_tempo());
   for (unsigned k = 0; k < kSequenceCount; ++k) {
-    cached.mix_level[k] = host.parameter(layout.sequence_mix_level_id + k);
-    cached.sequence_type[k] = static_cast<int32_t>(std::lrintf(host.parameter(layout.sequence_type_id + k)));
+    cached.mix_level[k] = snapshot[layout.sequence_mix_level_id + k];
+    cached.sequence_type[k] = static_cast<int32_t>(std::lrintf(snapshot[layout.sequence_type_id + k]));
   }
-  cached.output_level = host.parameter(kParam_OutputLevel);
-  cached.wet_level = host.parameter(kParam_WetDryMix);
+  cached.output_level = snapshot[kParam_OutputLevel];
+  cached.wet_level = snapshot[kParam_WetDryMix];
   cached.dry_level = 1.0f - cached.wet_level;
-  stage.configure(host, KV_Slot_Context{follower.current_tempo(), sample_rate_in_use, period});
+  stage.configure(snapshot, KV_Slot_Context{follower.current_tempo(), sample_rate_in_use, period});
 }
 
 template <class Record>

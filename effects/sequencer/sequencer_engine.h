@@ -12,18 +12,12 @@
 #include "block_buffers.h"
 #include "control_clock.h"
 #include "engine_host.h"
+#include "parameter_snapshot.h"
 #include "render_gate.h"
 #include "sequence_record.h"
 #include "sequence_store.h"
 #include "slot_stage.h"
 #include "tempo_follower.h"
-
-// Where a product keeps the parameters the engine reads.
-struct KV_Engine_Layout {
-  unsigned parameter_count;
-  unsigned sequence_type_id;       // Sequence 1 Type; Sequence N Type follows at + N - 1
-  unsigned sequence_mix_level_id;  // Sequence 1 Mix Level
-};
 
 // What the control update caches for the mix.
 struct KV_Engine_Controls {
@@ -38,7 +32,7 @@ struct KV_Engine_Controls {
 template <class Record>
 class KV_Sequencer_Engine {
  public:
-  KV_Sequencer_Engine(const KV_Engine_Layout& layout, KV_Engine_Host& host, KV_Slot_Stage& stage, double sample_rate,
+  KV_Sequencer_Engine(const KV_Parameter_Layout& layout, KV_Engine_Host& host, KV_Slot_Stage& stage, double sample_rate,
                       uint32_t max_frames);
   ~KV_Sequencer_Engine();
   KV_Sequencer_Engine(const KV_Sequencer_Engine&) = delete;
@@ -50,8 +44,12 @@ class KV_Sequencer_Engine {
   bool initialize(double sample_rate, uint32_t max_frames, uint32_t output_channels);
   // Rebuilds the buffers when the maximum frames changed, resets the slots at
   // the sample period and makes resident what the slots in use will write,
-  // makes the control update due and announces every parameter. False when memory ran out, as for initialize.
+  // makes the control update due and announces every parameter. False when
+  // memory ran out, as for initialize.
   bool reset(double sample_rate, uint32_t max_frames, uint32_t output_channels);
+  // Any thread but the render thread, safe while it renders: makes resident
+  // what the slots the parameters now put in use will write.
+  void make_slots_resident();
 
   // Render thread; the output may be the input. Silence before the first
   // initialize and while another thread rebuilds the engine.
@@ -83,13 +81,14 @@ class KV_Sequencer_Engine {
                     double block_beat);
   void advance_beat(uint32_t frames);
 
-  const KV_Engine_Layout layout;
+  const KV_Parameter_Layout layout;
   KV_Engine_Host& host;
   KV_Slot_Stage& stage;
   KV_Render_Gate gate;
   KV_Sequence_Store<Record> store;
   KV_Tempo_Follower follower;
   KV_Control_Clock clock;
+  KV_Parameter_Snapshot snapshot;  // the parameters of the last control update
   KV_Engine_Controls cached;
   std::unique_ptr<KV_Block_Buffers> blocks;
   std::atomic<uint32_t> channels{0};  // read by the render entry before it enters the gate

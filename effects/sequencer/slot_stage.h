@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine_host.h"
+#include "parameter_snapshot.h"
 #include "sequence_store.h"
 
 // What a stage may need at control rate besides the parameters.
@@ -40,16 +40,18 @@ class KV_Slot_Stage {
   // May throw std::bad_alloc; the slots then keep what they had.
   virtual void reset(float sample_period, bool rate_changed) = 0;
 
-  // Render thread, between blocks, at control rate: take the slots' parameters.
-  virtual void configure(KV_Engine_Host& host, const KV_Slot_Context& context) = 0;
+  // Render thread, between blocks, at control rate: take the slots' parameters
+  // from this control update's snapshot.
+  virtual void configure(const KV_Parameter_Snapshot& parameters, const KV_Slot_Context& context) = 0;
 
   // Host threads, never the render thread, and safe while it renders: map the
   // memory that the slots the parameters put in use will write for
   // `output_channels`, so that no write of a render call takes a page fault;
-  // slots not in use take none. The engine calls it after every reset, the
-  // plug-in after a restored state and whenever a parameter set changes one
-  // that residency_depends_on. The default stage has no such memory.
-  virtual void make_resident(KV_Engine_Host&, uint32_t /*output_channels*/) {}
+  // slots not in use take none. The engine calls it with a snapshot of its
+  // own after every reset, after a restored state and whenever a parameter
+  // set changes one that residency_depends_on (make_slots_resident). The
+  // default stage has no such memory.
+  virtual void make_resident(const KV_Parameter_Snapshot&, uint32_t /*output_channels*/) {}
   virtual bool residency_depends_on(unsigned /*id*/) const { return false; }
 
   // Render thread: fill the slot buffers of one block. In mono only the left

@@ -5,12 +5,6 @@
 
 namespace {
 
-// The Tempo parameter within its declared range; a value that is not a number reads as the lowest tempo.
-double clamped_tempo(float value) {
-  if (!(value >= kMinTempo)) return kMinTempo;
-  return value > kMaxTempo ? kMaxTempo : value;
-}
-
 // A tempo that is not a positive finite number is as good as no answer.
 std::optional<double> usable(std::optional<double> tempo) {
   if (tempo && std::isfinite(*tempo) && *tempo > 0.0) return tempo;
@@ -26,9 +20,9 @@ void KV_Tempo_Follower::restart() {
   sync = false;
 }
 
-void KV_Tempo_Follower::update(KV_Engine_Host& host) {
-  sync = host.parameter(kParam_SyncWithHost) > 0.0f;
-  parameter = clamped_tempo(host.parameter(kParam_Tempo));
+void KV_Tempo_Follower::update(const KV_Parameter_Snapshot& parameters, KV_Engine_Host& host) {
+  sync = parameters[kParam_SyncWithHost] > 0.0f;
+  parameter = parameters[kParam_Tempo];
   if (sync) {
     if (const auto host_tempo = usable(host.host_tempo())) {
       const double tempo = std::clamp(*host_tempo, kMinHostTempo, kMaxHostTempo);
@@ -41,13 +35,10 @@ void KV_Tempo_Follower::update(KV_Engine_Host& host) {
         host.announce_parameter(kParam_Tempo);
         return;
       }
-      // The host holds its tempo: the Tempo parameter still carries the value
-      // written for it (read within 20..400, which a host tempo outside that
-      // range is not), unless the user has moved it since.
-      if (parameter == clamped_tempo(written)) {
-        current = written;
-        return;
-      }
+      // The host holds its tempo. Unless the user has moved the Tempo
+      // parameter since, it carries the value written for it, as the snapshot
+      // reads it (within 20..400, which a host tempo need not be).
+      if (parameter == std::clamp(written, kTempoRow.min_value, kTempoRow.max_value)) return;
     }
   }
   current = parameter;

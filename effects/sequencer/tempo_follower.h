@@ -3,10 +3,9 @@
 // Host is on and the host reports one.
 
 #include "engine_host.h"
+#include "parameter_snapshot.h"
 
 constexpr double kDefaultTempo = 120.0;
-constexpr float kMinTempo = 20.0f;
-constexpr float kMaxTempo = 400.0f;
 // A host tempo is followed within these limits: beyond them the beat step
 // makes the sequences meaningless.
 constexpr double kMinHostTempo = 1.0;
@@ -17,10 +16,13 @@ class KV_Tempo_Follower {
   // Back to 120 BPM, sync off.
   void restart();
 
-  // Control rate. Reads Sync With Host and Tempo; a usable host tempo (limited
-  // to 1..1000 BPM) that moved by more than 0.001 BPM from the tempo in use
-  // becomes the tempo, is written to the Tempo parameter and announced once.
-  void update(KV_Engine_Host& host);
+  // Control rate, from the control update's snapshot. A usable host tempo
+  // (limited to 1..1000 BPM) that moved by more than 0.001 BPM from the tempo
+  // in use becomes the tempo, is written to the Tempo parameter and announced
+  // once. While the host holds that tempo and the Tempo parameter still
+  // carries what was written for it, the tempo in use stays as it is: a host
+  // tempo that a float cannot hold is not replaced by its rounding.
+  void update(const KV_Parameter_Snapshot& parameters, KV_Engine_Host& host);
 
   double current_tempo() const { return current; }
   double tempo_parameter() const { return parameter; }

@@ -1,14 +1,11 @@
 #include "vix.h"
 
-#include "vix_parameters.h"
+#include "vix_layout.h"
 #include "vix_slot_stage.h"
 
 namespace {
 
-const KV_Product_Description kVixDescription = {
-    kVixParameters,       kVixParameterNames, kVixEngineLayout, &vix_value_strings,
-    KV_BUNDLE_IDENTIFIER, "VixV2ViewFactory", 0x00030200,
-};
+const KV_Product_Description kVixDescription = {kVixLayout, KV_BUNDLE_IDENTIFIER, "VixV2ViewFactory", 0x00030200};
 
 }  // namespace
 

@@ -9,9 +9,7 @@
 
 #include "core/instruction_set.h"
 #include "sequence_store.h"
-
-// Filter Type N values; the parameter's range holds no other.
-enum KV_Vix_Filter_Type : int32_t { kVixFilter_LowPass = 0, kVixFilter_BandPass = 1, kVixFilter_HighPass = 2 };
+#include "vix_layout.h"
 
 // Which value of a stage each slot outputs, as bit masks, so that the slots
 // run side by side without a branch: all bits set in the mask of its type's

@@ -7,7 +7,6 @@
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr float kLfoStoppedRate = 1000.0f;     // an LFO Rate of 1000 beats holds the LFO still
 constexpr double kDampingFloorRate = 60000.0;  // Hz; below it Q counts as at least 0.6
 constexpr float kLowestQ = 0.6f;               // keeps the damping at or below 0.8 below 60 kHz
 constexpr float kStabilityMargin = 0.98f;      // how close to the stability bound a coefficient may come
@@ -32,30 +31,31 @@ void KV_Vix_Slot_Stage::reset(float, bool rate_changed) {
   }
 }
 
-void KV_Vix_Slot_Stage::configure(KV_Engine_Host& host, const KV_Slot_Context& context) {
-  const float x = std::min(1.0f, host.parameter(kVixFilterXId));
+void KV_Vix_Slot_Stage::configure(const KV_Parameter_Snapshot& parameters, const KV_Slot_Context& context) {
+  const float x = parameters[kVixFilterXId];
   if (x != applied.filter_x) {
     applied.filter_x = x;
     applied.force_q_update = true;
   }
   bank.coefficients.two_stages = applied.filter_x > 0.0f;
   bool lfos_moved = false;
-  for (unsigned i = 0; i < kSequenceCount; ++i) lfos_moved = update_slot_controls(host, context, i) || lfos_moved;
+  for (unsigned i = 0; i < kSequenceCount; ++i) lfos_moved = update_slot_controls(parameters, context, i) || lfos_moved;
   if (lfos_moved) resync_lfos(context.sample_period);
   for (unsigned i = 0; i < kSequenceCount; ++i) limit_coefficients(i);
   applied.force_q_update = false;
 }
 
-bool KV_Vix_Slot_Stage::update_slot_controls(KV_Engine_Host& host, const KV_Slot_Context& context, unsigned i) {
-  const unsigned b = kVixSlotParameterBase + kVixSlotParameterCount * i;
-  const auto type = static_cast<int32_t>(std::lrintf(host.parameter(b + kVixField_FilterType)));
-  const float frequency = host.parameter(b + kVixField_Frequency);
-  const float q = host.parameter(b + kVixField_Q);
-  const float rate = host.parameter(b + kVixField_LfoRate);
-  const float phase = host.parameter(b + kVixField_LfoPhase);
-  const float depth = host.parameter(b + kVixField_LfoDepth);
+bool KV_Vix_Slot_Stage::update_slot_controls(const KV_Parameter_Snapshot& parameters, const KV_Slot_Context& context,
+                                             unsigned i) {
+  // A type outside 0..2 selects no output: the slot holds its last one.
+  const auto type = static_cast<int32_t>(std::lrintf(parameters[kVixSlots.id(i, kVixField_FilterType)]));
+  const float frequency = parameters[kVixSlots.id(i, kVixField_Frequency)];
+  const float q = parameters[kVixSlots.id(i, kVixField_Q)];
+  const float beats = parameters[kVixSlots.id(i, kVixField_LfoBeats)];
+  const float phase = parameters[kVixSlots.id(i, kVixField_LfoPhase)];
+  const float depth = parameters[kVixSlots.id(i, kVixField_LfoDepth)];
   const auto beat_hz = static_cast<float>(context.tempo * (1.0 / 60.0));
-  const float lfo_hz = rate == kLfoStoppedRate ? 0.0f : rate == 0.0f ? beat_hz : beat_hz / rate;
+  const float lfo_hz = beats == kVixLfoStoppedBeats ? 0.0f : beats == 0.0f ? beat_hz : beat_hz / beats;
 
   KV_Vix_Slot_Cache& c = applied.slot_cache[i];
   if (type != c.type) {

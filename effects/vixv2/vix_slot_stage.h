@@ -11,20 +11,7 @@
 
 #include "slot_stage.h"
 #include "vix_filter_bank.h"
-
-// Slot N's parameters start at 5 + 6 (N - 1), in the order of KV_Vix_Slot_Field.
-constexpr unsigned kVixSlotParameterBase = 5;
-constexpr unsigned kVixSlotParameterCount = 6;
-constexpr unsigned kVixFilterXId = 53;  // the second stage's share of the slot's Q, 0 ... 1
-
-enum KV_Vix_Slot_Field : unsigned {
-  kVixField_FilterType = 0,  // KV_Vix_Filter_Type
-  kVixField_Frequency = 1,   // Hz, 0 ... 10000
-  kVixField_Q = 2,           // 0.5 ... 1
-  kVixField_LfoRate = 3,     // beats per LFO cycle; 1000 stops the LFO
-  kVixField_LfoPhase = 4,    // start phase in cycles, 0 ... 1
-  kVixField_LfoDepth = 5,    // 0 ... 1
-};
+#include "vix_layout.h"
 
 // The parameter values a slot last applied. They start at values no setting
 // can equal, so that the first control update applies every one of them.
@@ -51,7 +38,7 @@ class KV_Vix_Slot_Stage : public KV_Slot_Stage {
  public:
   void allocate(float sample_period) override;
   void reset(float sample_period, bool rate_changed) override;
-  void configure(KV_Engine_Host& host, const KV_Slot_Context& context) override;
+  void configure(const KV_Parameter_Snapshot& parameters, const KV_Slot_Context& context) override;
   void render_mono(const KV_Slot_Block& block) override;
   void render_stereo(const KV_Slot_Block& block) override;
   void render_split_stereo(const KV_Slot_Block& block) override;
@@ -62,7 +49,7 @@ class KV_Vix_Slot_Stage : public KV_Slot_Stage {
  private:
   // Applies what changed of slot i's parameters; true when its LFO frequency
   // or phase changed.
-  bool update_slot_controls(KV_Engine_Host& host, const KV_Slot_Context& context, unsigned slot);
+  bool update_slot_controls(const KV_Parameter_Snapshot& parameters, const KV_Slot_Context& context, unsigned slot);
   void update_dampings(unsigned slot, float q, double sample_rate);
   void resync_lfos(float sample_period);
   void limit_coefficients(unsigned slot);

@@ -231,3 +231,43 @@ TEST_F(ControlsFixture, MatrixSelectsTheClickedColumnAndSendsItsAction) {
   EXPECT_EQ(matrix->selectedColumn(), -1);
   EXPECT_EQ(target->senders.size(), 2u);
 }
+
+// While typing, the caret (a dark column as tall as the field's text area)
+// sits just after the last character wherever the field's alignment puts the
+// text: "1234" typed into a 64 px field.
+TEST_F(ControlsFixture, TheCaretFollowsTheTextsAlignment) {
+  for (NSTextAlignment alignment : {NSLeftTextAlignment, NSCenterTextAlignment, NSRightTextAlignment}) {
+    auto field = add<NSTextField>(NSMakeRect(100, 40, 64, 22));
+    field->setAlignment(alignment);
+    send(*window, NSLeftMouseDown, {110, 50});
+    type(*window, "1234");
+    window->display();
+    auto pixels = window->backingImage();
+    int caret = -1, ink_right = -1;
+    for (int x = 101; x < 163; ++x) {
+      int dark = 0;
+      for (int y = 40; y < 62; ++y) dark += pixels->pixelAtPoint(x, y).r < 60;
+      if (dark >= 14)
+        caret = x;
+      else if (dark > 0)
+        ink_right = x;
+    }
+    EXPECT_GE(caret - ink_right, 1) << "alignment " << alignment;
+    EXPECT_LE(caret - ink_right, 3) << "alignment " << alignment;
+    field->removeFromSuperview();
+  }
+}
+
+// Leaving a field whose text was not touched keeps its value, also text set
+// from code that its formatter would not read, and sends the action.
+TEST_F(ControlsFixture, AnUntouchedFieldLetsTheFocusGo) {
+  auto off = add<NSTextField>(NSMakeRect(10, 10, 80, 20));
+  auto next = add<NSTextField>(NSMakeRect(100, 10, 80, 20));
+  off->setFormatter(range(0, 1000));
+  off->setStringValue("Off");
+  send(*window, NSLeftMouseDown, {20, 20});
+  type(*window, "\t");
+  EXPECT_EQ(window->firstResponder(), next.get());
+  EXPECT_EQ(off->stringValue(), "Off");
+  EXPECT_EQ(target->calls, std::vector<std::string>{"Off"});
+}

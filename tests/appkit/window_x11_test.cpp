@@ -36,15 +36,16 @@ struct ClickView : NSView {
   }
 };
 
-// The viewable top-level window of the given size, 0 when there is none.
+// The viewable top-level window of the given size (width 0: of any width), 0
+// when there is none.
 Window findWindow(Display* d, int width, int height) {
   Window root, parent, *children = nullptr, found = 0;
   unsigned count = 0;
   XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
   for (unsigned i = 0; i < count; ++i) {
     XWindowAttributes attributes;
-    XGetWindowAttributes(d, children[i], &attributes);
-    if (attributes.map_state == IsViewable && attributes.width == width && attributes.height == height)
+    if (XGetWindowAttributes(d, children[i], &attributes) && attributes.map_state == IsViewable &&
+        (width == 0 || attributes.width == width) && attributes.height == height)
       found = children[i];
   }
   if (children) XFree(children);
@@ -67,6 +68,7 @@ void click(Display* d, Window target, int x, int y, unsigned button = Button1) {
 
 unsigned long pixelOf(Display* d, Window w, int x, int y) {
   XImage* image = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return 0;  // the window is gone
   unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
   XDestroyImage(image);
   return pixel;
@@ -74,20 +76,53 @@ unsigned long pixelOf(Display* d, Window w, int x, int y) {
 
 unsigned long pixelOnScreen(Display* d, int x, int y) { return pixelOf(d, DefaultRootWindow(d), x, y); }
 
-// The menu window (120 x 3 rows of 18) once it is drawn down to its grey
-// bottom edge; 0 when it does not come. The waits are long (10 s each) so
-// that a loaded machine cannot fail a test; they end as soon as it is there.
-Window drawnMenu(Display* d) {
+// The menu window of the height given (3 rows of 18 unless said) once it is
+// drawn down to its grey bottom edge; 0 when it does not come. The waits are
+// long (10 s each) so that a loaded machine cannot fail a test; they end as
+// soon as it is there.
+Window drawnMenu(Display* d, int height = 54) {
   for (int i = 0; i < 5000; ++i, usleep(2000)) {
-    if (Window menu = findWindow(d, 120, 54)) {
+    if (Window menu = findWindow(d, 0, height)) {
       for (int j = 0; j < 5000; ++j, usleep(2000)) {
-        unsigned long blue = pixelOf(d, menu, 60, 53) & 0xff;
+        unsigned long blue = pixelOf(d, menu, 40, height - 1) & 0xff;
         if (blue > 0x60 && blue < 0xa0) return menu;
       }
       return 0;
     }
   }
   return 0;
+}
+
+// Where a window lies on the screen.
+XRectangle onScreen(Display* d, Window w) {
+  XWindowAttributes a;
+  XGetWindowAttributes(d, w, &a);
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+  return {static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(a.width),
+          static_cast<unsigned short>(a.height)};
+}
+
+// The connection of a user process: a window the tests ask about may be
+// destroyed before the question reaches the server, an error that only
+// means it is gone.
+Display* openAsUser(const std::string& display) {
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  return XOpenDisplay(display.c_str());
+}
+
+// The user gives up: a click beside the menu closes it, then the user leaves
+// with the code given.
+[[noreturn]] void dismissAndExit(Display* d, Window menu, int code) {
+  click(d, menu, -5, -5);
+  XCloseDisplay(d);
+  _exit(code);
+}
+
+// Waits until the menu shown is no longer the one given (it closed).
+void waitUntilClosed(Display* d, Window menu, int height) {
+  for (int i = 0; i < 5000 && findWindow(d, 0, height) == menu; ++i) usleep(2000);
 }
 
 void sendPointer(Display* d, Window target, int type, int x, int y) {
@@ -184,7 +219,7 @@ TEST_F(X11Window, PopUpMenusRunModallyInTheirOwnWindow) {
   pid_t user = fork();
   ASSERT_GE(user, 0);
   if (user == 0) {
-    Display* d = XOpenDisplay(server.display.c_str());
+    Display* d = openAsUser(server.display);
     Window menu = d ? drawnMenu(d) : 0;
     if (!menu) _exit(1);
     click(d, menu, 40, 2 * 18 + 9);
@@ -250,7 +285,7 @@ TEST_F(X11Window, MenusOpenWhereTheWindowIsNowAndOtherWindowsKeepTheirEventsMean
   pid_t user = fork();
   ASSERT_GE(user, 0);
   if (user == 0) {
-    Display* d = XOpenDisplay(server.display.c_str());
+    Display* d = openAsUser(server.display);
     Window menu = d ? drawnMenu(d) : 0;
     if (!menu) _exit(1);
     int x = 0, y = 0;
@@ -282,4 +317,82 @@ TEST_F(X11Window, MenusOpenWhereTheWindowIsNowAndOtherWindowsKeepTheirEventsMean
   EXPECT_EQ(pressed->log, (std::vector<std::string>{"down", "up 10,49"}));
   EXPECT_FALSE(window->isVisible());
   XCloseDisplay(probe);
+}
+
+TEST_F(X11Window, AMenuAtTheScreensCornerIsMovedUpAndLeftOntoItAndEveryItemCanBeChosen) {
+  // The pop-up fills a window in the bottom-right corner; one title is wider than the pop-up.
+  window->setFrame(NSMakeRect(520, 0, 120, 30), false);
+  auto popUp = std::make_shared<NSPopUpButton>(NSMakeRect(0, 5, 120, 20));
+  const std::vector<std::string> titles = {"EE", "OO", "I",  "U",  "ER",
+                                           "UH", "E",  "OW", "AE", "A Harmonic Generator title"};
+  popUp->addItemsWithTitles(titles);
+  window->contentView()->addSubview(popUp);
+  window->makeKeyAndOrderFront(nullptr);
+  const int height = static_cast<int>(titles.size()) * 18;
+
+  // The user opens the menu once per item and picks that item; each time
+  // the menu must lie on the screen, touching its right and bottom edges.
+  pid_t user = fork();
+  ASSERT_GE(user, 0);
+  if (user == 0) {
+    Display* d = openAsUser(server.display);
+    for (int item = 0; d && item < static_cast<int>(titles.size()); ++item) {
+      Window menu = drawnMenu(d, height);
+      if (!menu) _exit(1);
+      XRectangle r = onScreen(d, menu);
+      if (r.x + r.width != 640 || r.y + r.height != 480 || r.width <= 120) dismissAndExit(d, menu, 2);
+      click(d, menu, 20, item * 18 + 9);
+      waitUntilClosed(d, menu, height);
+    }
+    if (d) XCloseDisplay(d);
+    _exit(d ? 0 : 1);
+  }
+  alarm(60);
+  std::vector<NSInteger> chosen;
+  for (size_t item = 0; item < titles.size(); ++item) {
+    popUp->cell()->performClickWithFrame(popUp->frame(), window->contentView().get());
+    chosen.push_back(popUp->indexOfSelectedItem());
+  }
+  alarm(0);
+  int status = 0;
+  waitpid(user, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the user saw " << WEXITSTATUS(status);
+  EXPECT_EQ(chosen, (std::vector<NSInteger>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+TEST_F(X11Window, AMenuTallerThanTheScreenScrollsWhileThePointerRestsOnItsArrow) {
+  auto popUp = std::make_shared<NSPopUpButton>(NSMakeRect(10, 40, 120, 20));
+  for (int i = 1; i <= 40; ++i) popUp->addItemWithTitle("Item " + std::to_string(i));
+  window->contentView()->addSubview(popUp);
+  window->makeKeyAndOrderFront(nullptr);
+  const int rows = 480 / 18, height = rows * 18;
+
+  // The user rests the pointer on the bottom row (the down arrow) until the
+  // last item has scrolled into it, highlighted, and picks it.
+  pid_t user = fork();
+  ASSERT_GE(user, 0);
+  if (user == 0) {
+    Display* d = openAsUser(server.display);
+    Window menu = d ? drawnMenu(d, height) : 0;
+    if (!menu) _exit(1);
+    XRectangle r = onScreen(d, menu);
+    if (r.y < 0 || r.y + r.height > 480) dismissAndExit(d, menu, 2);
+    const int bottom = height - 9;
+    sendPointer(d, menu, MotionNotify, 40, bottom);
+    XFlush(d);
+    bool highlighted = false;
+    for (int i = 0; i < 5000 && !highlighted; ++i, usleep(2000))
+      highlighted = pixelOf(d, menu, 100, bottom) == 0x4073d9;  // the highlight, where the arrow was
+    if (!highlighted) dismissAndExit(d, menu, 3);
+    click(d, menu, 40, bottom);
+    XCloseDisplay(d);
+    _exit(0);
+  }
+  alarm(30);
+  popUp->cell()->performClickWithFrame(popUp->frame(), window->contentView().get());
+  alarm(0);
+  int status = 0;
+  waitpid(user, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the user saw " << WEXITSTATUS(status);
+  EXPECT_EQ(popUp->titleOfSelectedItem(), "Item 40");
 }

@@ -14,9 +14,7 @@ namespace {
 constexpr float kRate = 44100.0f;
 constexpr KV_Slot_Context kContext{120.0, kRate, 1.0f / kRate};
 
-unsigned slot_id(unsigned slot, unsigned field) {
-  return kDornSlotParameterBase + kDornSlotParameterCount * slot + field;
-}
+unsigned slot_id(unsigned slot, unsigned field) { return kDornSlots.id(slot, field); }
 
 class DornSlotEffects : public ::testing::Test {
  protected:
@@ -53,7 +51,7 @@ TEST_F(DornSlotEffects, TypeAndStagesSelectThePairAndTheLadder) {
   };
   for (const Selection& c : cases) {
     set_slot(0, c.type, c.stages);
-    effects.configure_effect_slots(host, kContext, routing);
+    effects.configure_effect_slots(host.snapshot(), kContext, routing);
     SCOPED_TRACE(::testing::Message() << "type " << c.type << " stages " << c.stages);
     switch (c.pair) {
       case Selection::kPass:
@@ -82,7 +80,7 @@ TEST_F(DornSlotEffects, SlotParametersReachOnlyTheSelectedPair) {
   set_slot(5, 2, 1);
   host.parameters[slot_id(5, 1)] = 1234.0f;
   host.parameters[slot_id(5, 2)] = 0.75f;
-  effects.configure_effect_slots(host, kContext, routing);
+  effects.configure_effect_slots(host.snapshot(), kContext, routing);
 
   EXPECT_EQ(effects.formant_mono(2)->get_vowel_index(), 9u);
   EXPECT_EQ(effects.formant_stereo(2)->get_vowel_index(), 9u);
@@ -93,7 +91,7 @@ TEST_F(DornSlotEffects, SlotParametersReachOnlyTheSelectedPair) {
   EXPECT_EQ(effects.filter_stereo(5)->get_resonance(), 0.75f);
 
   set_slot(2, 5, 0, -1);
-  effects.configure_effect_slots(host, kContext, routing);
+  effects.configure_effect_slots(host.snapshot(), kContext, routing);
   EXPECT_EQ(effects.formant_mono(2)->get_vowel_index(), 9u) << "a negative vowel selects the last row";
 }
 
@@ -106,7 +104,7 @@ double rms(const std::vector<float>& x, size_t from) {
 TEST(DornSlotRender, LowPassAt100HzRemovesA5kHzTone) {
   Fake_Host host;
   KV_Effect_Slot_Stage stage{std::make_unique<KV_Dorn_Slot_Effects>()};
-  Dorn_Engine engine{kTestLayout, host, stage, kRate, 512};
+  Dorn_Engine engine{kDornLayout, host, stage, kRate, 512};
   host.parameters[slot_id(0, 0)] = kDornEffect_LowPass;
   host.parameters[slot_id(0, 1)] = 100.0f;
   host.parameters[slot_id(0, 2)] = 0.0f;
@@ -175,7 +173,7 @@ TEST(DornSlotRender, EverySlotTypeStaysFiniteAndBoundedAtEveryRate) {
   for (double rate : {1000.0, 8000.0, 11025.0, 16000.0, 44100.0, 192000.0}) {
     Fake_Host host;
     KV_Effect_Slot_Stage stage{std::make_unique<KV_Dorn_Slot_Effects>()};
-    Dorn_Engine engine{kTestLayout, host, stage, rate, frames};
+    Dorn_Engine engine{kDornLayout, host, stage, rate, frames};
     host.parameters[53] = 1.0f;  // Sequence 1 Level: slot 1 alone reaches the mix
     ASSERT_TRUE(engine.initialize(rate, frames, 2));
     for (const Hard_Setting& s : hardest_settings()) {

@@ -205,7 +205,7 @@ TEST_F(DornState, RestoreStopsAtTheFirstBadKey) {
   }
 }
 
-TEST_F(DornState, UnplayableSavedRecordIsRefused) {
+TEST_F(DornState, AnIllFormedSavedRecordIsRefused) {
   CFMutableDictionaryRef state = edited_state(8);
   auto record = shaped(0.5f);
   record.one_over_C[0] = std::numeric_limits<float>::infinity();

@@ -1,8 +1,8 @@
 #pragma once
 // What the kvhost edit window tests share: a folder of the test's own, the
 // edit the user makes in the window with X11 input (a point of envelope 1
-// dragged, a panel pop-up stepped, the window closed), and the dragged point
-// read back from the saved preset.
+// dragged, a panel pop-up stepped, the window closed; values typed into
+// fields), and what the saved preset holds.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +14,8 @@
 #include "sequence_properties.h"
 #include "sequence_record.h"
 #include "xvfb_session.h"
+// Last: Xlib's key symbols.
+#include <X11/keysym.h>
 
 namespace edit_window_steps {
 
@@ -48,6 +50,39 @@ inline void drag_point_step_popup_and_close(const std::string& display, int popu
   pointer(d, window, ButtonRelease, point_x, target_y);
   pointer(d, window, ButtonPress, popup_right - 3, from_top(43));
   pointer(d, window, ButtonRelease, popup_right - 3, from_top(43));
+  close_window(d, window);
+  XCloseDisplay(d);
+}
+
+// Key presses into the window, one per character ("\t" is Tab).
+inline void type_keys(Display* d, Window w, const std::string& text) {
+  for (char c : text) {
+    KeySym sym = c == '\t' ? XK_Tab : static_cast<KeySym>(c);  // printable ASCII keysyms are the characters
+    for (int type : {KeyPress, KeyRelease}) {
+      XEvent event{};
+      event.xkey.type = type;
+      event.xkey.window = w;
+      event.xkey.keycode = XKeysymToKeycode(d, sym);
+      event.xkey.same_screen = True;
+      XSendEvent(d, w, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+    }
+    XSync(d, False);
+    usleep(20000);
+  }
+}
+
+// In the editor's window: clicks the Output Level field (frame 320, 824,
+// 64 x 22), types 0.5, leaves it with Tab for the Wet/Dry Mix field, types
+// 0.25 there and closes the window without pressing Return.
+inline void type_two_levels_and_close(const std::string& display) {
+  using namespace xvfb_session;
+  Display* d = XOpenDisplay(display.c_str());
+  ASSERT_TRUE(d) << display;
+  Window window = drawn_editor(d);
+  ASSERT_NE(window, 0u);
+  pointer(d, window, ButtonPress, 352, from_top(835));
+  pointer(d, window, ButtonRelease, 352, from_top(835));
+  type_keys(d, window, "0.5\t0.25");
   close_window(d, window);
   XCloseDisplay(d);
 }

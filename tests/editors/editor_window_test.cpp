@@ -1,7 +1,7 @@
 // kvhost edit end to end on an X server of the test's own (Xvfb), for the
 // editor this test is built for: the user drags a point of envelope 1 and
-// steps the panel's type pop-up with X11 input, then closes the window; the
-// saved preset holds the new record and parameter.
+// steps the panel's type pop-up with X11 input, or types into two fields,
+// then closes the window; the saved preset holds what was changed.
 #include "edit_window_steps.h"
 
 namespace {
@@ -25,6 +25,25 @@ TEST(KV_EDIT_WINDOW_SUITE, ADraggedPointAndAPanelChangeAreSaved) {
   restore_saved(effect, preset);
   EXPECT_EQ(effect.parameter(5), 1.0f);  // Effect 1 Type, or Filter Type 1
   expect_dragged_point<KV_RECORD>(effect);
+}
+
+// Tab moves the focus to the next field and sends what was typed; closing
+// the window ends the editing of the field that has the focus and sends its
+// value before the preset is saved.
+TEST(KV_EDIT_WINDOW_SUITE, ValuesTypedAndLeftByTabOrByClosingTheWindowAreSaved) {
+  xvfb_session::Xvfb server;
+  if (server.display.empty()) GTEST_SKIP() << "Xvfb is not available";
+  Folder folder;
+  const std::string preset = folder.preset();
+
+  pid_t editor = xvfb_session::spawn({KVHOST_PATH, "edit", KV_EFFECT, "--save", preset}, server.display);
+  ASSERT_NO_FATAL_FAILURE(type_two_levels_and_close(server.display));
+  ASSERT_EQ(xvfb_session::wait_for(editor), 0);
+
+  kvhost::HostedEffect effect(KV_COMPONENT);
+  restore_saved(effect, preset);
+  EXPECT_EQ(effect.parameter(0), 0.5f);   // Output Level, left by Tab
+  EXPECT_EQ(effect.parameter(1), 0.25f);  // Wet/Dry Mix, left by closing the window
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // The three editor bundles in one host process: an editor of each open on
 // its effect, each bundle's classes its own and apart from the others', and
-// a curve copied in one editor pasted into the others with its division.
+// a curve copied in one editor pasted into the others with its division,
+// and what every drawn editor shows alike.
 #include "editor_fixture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
@@ -173,6 +176,54 @@ TEST_F(ThreeEditors, ACurveCopiedInDornPastesIntoVixV2AndPellWithItsDivision) {
       if (auto* button = dynamic_cast<NSPopUpButton*>(subview.get()); button && subview->frame() == kHiddenBeatMenu) {
         EXPECT_EQ(button->titleOfSelectedItem(), "1/8") << kProducts[p].editor.factory;
       }
+}
+
+// A pixel's relative luminance, as contrast ratios weigh it.
+double luminance(NSBitmapImageRep::Pixel p) {
+  auto linear = [](uint8_t c) {
+    double v = c / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(p.r) + 0.7152 * linear(p.g) + 0.0722 * linear(p.b);
+}
+
+double contrast(NSBitmapImageRep::Pixel a, NSBitmapImageRep::Pixel b) {
+  double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// In every drawn editor: each envelope strip's beat and amplitude sliders
+// carry a label at their left (light text on the strip, in the 40 px before
+// each slider), every beat pop-up's line colour (its border, and its title)
+// reads at 4.5:1 or better on the box behind it, and the slot matrix sits
+// in the middle of the panel row it drives.
+TEST_F(ThreeEditors, StripSlidersAreLabelledSnapValuesReadAndTheSlotMatrixSitsInItsPanelRow) {
+  for (int p : {kDorn, kPell, kVix}) {
+    const char* name = kProducts[p].editor.factory;
+    auto pixels = draw(*editors[p].view);
+    for (int x : {16, 560})
+      for (int y : {640, 472, 304, 136}) {
+        for (int label : {60, 244}) {
+          int ink = 0;
+          for (int dx = 0; dx < 40; ++dx)
+            for (int dy = 5; dy < 16; ++dy) {
+              NSBitmapImageRep::Pixel px = pixels->pixelAtPoint(x + label + dx, y + dy);
+              ink += px.r > 150 && px.g > 150 && px.b > 150;
+            }
+          EXPECT_GT(ink, 20) << name << ": the strip at " << x << "," << y << ", label at " << label;
+        }
+        // The beat pop-up (frame x + 256, y + 144, 72 x 20) on its box (x + 252, y + 142, 80 x 24).
+        const int middle = y + 154;
+        EXPECT_GE(contrast(pixels->pixelAtPoint(x + 256, middle), pixels->pixelAtPoint(x + 254, middle)), 4.5)
+            << name << ": the beat pop-up at " << x << "," << y;
+      }
+    NSRect matrix{}, row{};
+    for (const auto& subview : editors[p].view->subviews()) {
+      if (dynamic_cast<NSMatrix*>(subview.get())) matrix = subview->frame();
+      if (!subview->isHidden() && subview->frame().origin == NSMakePoint(304, 32)) row = subview->frame();
+    }
+    EXPECT_EQ(NSMidY(matrix), NSMidY(row)) << name;
+  }
 }
 
 }  // namespace

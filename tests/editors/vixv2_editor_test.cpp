@@ -97,6 +97,22 @@ TEST_F(Panel, TheRateFollowsTheTempoInHertzWhileTheBeatsStayAndNothingIsWritten)
   EXPECT_EQ(writes, (std::vector<Write>{{3, 60}}));  // the host's own, nothing from the editor
 }
 
+// The editor's own tempo write comes back as no event; the rates shown are
+// re-derived from it all the same (tempo 60, two beats per cycle: 0.5 Hz).
+TEST_F(Panel, ATempoTypedOrDraggedInTheEditorReDerivesTheRatesAsATempoEventDoes) {
+  open_editor();
+  host_sets(8, 2);
+  writes.clear();
+  type_into("beats_per_minute_tf", "60");
+  EXPECT_EQ(field("lfo_rate_tf")->floatValue(), 0.5f);
+  EXPECT_EQ(field("lfo_beats_tf")->floatValue(), 2.0f);
+  EXPECT_EQ(writes, (std::vector<Write>{{3, 60}}));
+  writes.clear();
+  drag_text_slider("beats_per_minute_tsv", 6, 0);  // 5 BPM a pixel: 90
+  EXPECT_FLOAT_EQ(field("lfo_rate_tf")->floatValue(), 0.75f);
+  EXPECT_EQ(writes, (std::vector<Write>{{3, 90}}));
+}
+
 TEST_F(Panel, AFrequencyEventUpdatesTheFieldOnlyWhileItsSlotIsShown) {
   open_editor();
   host_sets(12, 321);

@@ -1,12 +1,12 @@
 // VixV2's factory and editor view: the product's log line for a missing
-// interface file, what a drawn editor shows, and the tab order, which only
-// an effect handed to a view already in a window sets.
+// interface file, what a drawn editor shows, and the tab order, which takes
+// effect once the view is in a window.
 #include "vixv2_editor_fixture.h"
 #include "editor_drawing.h"
 
 // The editor view as the VixV2 bundle compiles it (its namespace is the
-// bundle's): the test hands the effect to a view already in a window, as a
-// host does that attaches the effect again. Only virtual operations are
+// bundle's): the test hands the effect again to the view in its window, as
+// a host does that attaches the effect again. Only virtual operations are
 // called, so nothing of the bundle is linked in.
 #include "KV_EditorController.h"
 #include "KV_EditorView.h"
@@ -63,16 +63,13 @@ TEST_F(View, TheBackgroundImageFillsTheViewAndARecordsCurveIsDrawnWhereItRuns) {
 }
 
 // The factory hands the effect to the view before the host puts it in a
-// window, so opening sets no tab order; handing it again to the view in its
-// window does.
-TEST_F(View, TheTabOrderIsSetOnlyWhenTheEffectReachesAViewInAWindow) {
+// window; the tab order takes effect once the view is in one, and again on
+// each later hand-over of the effect. Tab then runs through the panel's
+// fields: the chains as set, and where a chain ends (the matrix takes no
+// key focus) the window's reading order.
+TEST_F(View, TheTabOrderTakesEffectOnceTheViewIsInAWindow) {
   open_editor();
   NSView* matrix = widget("lfo_filter_selector_matrix");
-  EXPECT_FALSE(window->initialFirstResponder());
-  window->setAutorecalculatesKeyViewLoop(true);
-  EXPECT_NE(window->firstResponder(), matrix);
-
-  attach_again(view.get(), unit);
   EXPECT_FALSE(window->autorecalculatesKeyViewLoop());
   EXPECT_EQ(window->initialFirstResponder(), widget("output_level_tf"));
   EXPECT_EQ(window->firstResponder(), matrix);
@@ -85,6 +82,24 @@ TEST_F(View, TheTabOrderIsSetOnlyWhenTheEffectReachesAViewInAWindow) {
                                                                  {"lfo_phase_tf", "lfo_depth_tf"},
                                                                  {"lfo_depth_tf", "lfo_filter_selector_matrix"}};
   for (const auto& [from, to] : next) EXPECT_EQ(widget(from)->nextKeyView(), widget(to)) << from;
+
+  std::vector<NSResponder*> focus;
+  for (int i = 0; i < 7; ++i) {
+    auto tab = NSEvent::keyEvent(NSKeyDown, "\t", 0, window.get());
+    window->sendEvent(tab.get());
+    focus.push_back(window->firstResponder());
+  }
+  std::vector<NSResponder*> expected;
+  for (const char* id : {"filter_frequency_tf", "filter_q_tf", "lfo_beats_tf", "lfo_rate_tf", "lfo_phase_tf",
+                         "lfo_depth_tf", "filter_frequency_tf"})
+    expected.push_back(widget(id));
+  EXPECT_EQ(focus, expected);
+
+  window->setAutorecalculatesKeyViewLoop(true);
+  window->makeFirstResponder(nullptr);
+  attach_again(view.get(), unit);
+  EXPECT_FALSE(window->autorecalculatesKeyViewLoop());
+  EXPECT_EQ(window->firstResponder(), matrix);
 }
 
 }  // namespace

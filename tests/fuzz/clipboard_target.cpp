@@ -1,6 +1,6 @@
 // Arbitrary bytes as a pasted curve: the unarchiver and then the clipboard reader refuse them and
 // leave the curve as it was, or the curve takes them and is one the effects accept: 2 to 100
-// segments, and records exported from it that every product plays.
+// segments, and records exported from it that are well-formed in both layouts.
 #include "envelope_clipboard.h"
 #include "envelope_record.h"
 #include "sequence_record.h"
@@ -24,11 +24,11 @@ bool same_curve(const EnvelopeCurve& a, const EnvelopeCurve& b) {
 }
 
 template <class Record>
-bool exports_a_playable_record(const EnvelopeCurve& curve) {
+bool exports_a_well_formed_record(const EnvelopeCurve& curve) {
   Record record;
   init_sequence_record(record);
   kv_fuzz_kit::export_sequence_record(curve, record);
-  return sequence_record_is_playable(record);
+  return sequence_record_is_well_formed(record);
 }
 
 [[noreturn]] void fail(const char* message) {
@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const unsigned n = curve.number_of_segments();
   if (n < EnvelopeCurve::kMinSegments || n > EnvelopeCurve::kMaxSegments)
     fail("a pasted curve has a segment count out of range");
-  if (!exports_a_playable_record<_KV_Dorn_Bezier_Sequence>(curve) ||
-      !exports_a_playable_record<_KV_Vix_Bezier_Sequence>(curve))
+  if (!exports_a_well_formed_record<_KV_Dorn_Bezier_Sequence>(curve) ||
+      !exports_a_well_formed_record<_KV_Vix_Bezier_Sequence>(curve))
     fail("a pasted curve exports a record the effects refuse");
   return 0;
 }

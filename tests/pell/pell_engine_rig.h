@@ -9,7 +9,7 @@
 
 #include "effect_slot_stage.h"
 #include "mix_law.h"
-#include "pell_parameters.h"
+#include "pell_layout.h"
 #include "pell_slot_effects.h"
 #include "sequencer_engine.h"
 
@@ -23,8 +23,12 @@ class Pell_Host : public KV_Engine_Host {
   void announce_parameter(unsigned) override {}
   std::optional<double> host_tempo() override { return std::nullopt; }
 
-  void set_slot(unsigned slot, KV_Pell_Slot_Field field, float value) {
-    values[kPellSlotParameterBase + kPellSlotParameterCount * slot + field] = value;
+  void set_slot(unsigned slot, KV_Pell_Slot_Field field, float value) { values[kPellSlots.id(slot, field)] = value; }
+  // The parameters as the engine hands them to the slots.
+  KV_Parameter_Snapshot snapshot() {
+    KV_Parameter_Snapshot s;
+    s.take(kPellLayout, *this);
+    return s;
   }
   float values[kPellParameterCount];
 };
@@ -33,7 +37,7 @@ struct Pell_Engine_Rig {
   using Engine = KV_Sequencer_Engine<_KV_Pell_Bezier_Sequence>;
 
   Pell_Engine_Rig(double sample_rate, uint32_t max_frames = 512)
-      : engine(kPellEngineLayout, host, stage, sample_rate, max_frames), rate(sample_rate), slice(max_frames) {}
+      : engine(kPellLayout, host, stage, sample_rate, max_frames), rate(sample_rate), slice(max_frames) {}
 
   // Slot `slot` at Level with mix level 1, the wet sum alone at the output.
   void solo(unsigned slot, KV_Pell_Effect_Type type) {

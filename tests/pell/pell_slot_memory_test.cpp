@@ -85,22 +85,22 @@ TEST_F(PellSlotMemory, ATypeSetLaterIsMadeResidentWhenAskedAndStaysSoThroughARes
   ASSERT_TRUE(pell.initialize(2));
   EXPECT_EQ(Pages::resident_bytes(), 0u);
 
-  const unsigned type_8 = kPellSlotParameterBase + 7 * kPellSlotParameterCount + kPellSlot_Type;
+  const unsigned type_8 = kPellSlots.id(7, kPellSlot_Type);
   EXPECT_TRUE(pell.stage.residency_depends_on(type_8));
   pell.host.values[type_8] = float(kPellEffect_HarmonicGenerator);
-  pell.stage.make_resident(pell.host, 2);
+  pell.engine.make_slots_resident();
   EXPECT_EQ(Pages::resident_bytes(), store_bytes(kPellEffect_HarmonicGenerator, 2, 0));
 
   EXPECT_TRUE(pell.stage.residency_depends_on(kParam_StereoSplit));
   pell.host.values[kParam_StereoSplit] = 1.0f;
-  pell.stage.make_resident(pell.host, 2);
+  pell.engine.make_slots_resident();
   const std::size_t both =
       store_bytes(kPellEffect_HarmonicGenerator, 2, 0) + store_bytes(kPellEffect_HarmonicGenerator, 1, 0);
   EXPECT_EQ(Pages::resident_bytes(), both);
 
   ASSERT_TRUE(pell.engine.reset(kRate, 512, 2));
   EXPECT_EQ(Pages::resident_bytes(), both);
-  EXPECT_FALSE(pell.stage.residency_depends_on(type_8 + kPellSlot_Delay));
+  EXPECT_FALSE(pell.stage.residency_depends_on(kPellSlots.id(7, kPellSlot_Delay)));
 }
 
 }  // namespace

@@ -7,16 +7,14 @@
 #include <cmath>
 #include <thread>
 
-#include "pell_parameters.h"
+#include "pell_layout.h"
 #include "pell_slot_effects.h"
 #include "pell_unit_fixture.h"
 #include "sequence_shapes.h"
 
 namespace {
 
-AudioUnitParameterID slot_id(unsigned k, KV_Pell_Slot_Field field) {
-  return kPellSlotParameterBase + kPellSlotParameterCount * k + field;
-}
+AudioUnitParameterID slot_id(unsigned k, KV_Pell_Slot_Field field) { return kPellSlots.id(k, field); }
 
 TEST_F(PellUnit, RenderWhileAnotherThreadWritesAndResets) {
   configure(2, 256);

@@ -1,7 +1,8 @@
 #pragma once
-// A plug-in stand-in for the engine tests: parameters in atomics, the
-// announcements in order, a host tempo to report, and slot effects that scale
-// their input by a known gain and count their blocks.
+// A plug-in stand-in for the engine tests on Dorn's parameter layout:
+// parameters in atomics, the announcements in order, a host tempo to report,
+// and slot effects that scale their input by a known gain and count their
+// blocks.
 
 #include <algorithm>
 #include <atomic>
@@ -10,10 +11,9 @@
 #include <optional>
 #include <vector>
 
+#include "dorn_layout.h"
 #include "effect_slot_stage.h"
 #include "sequencer_engine.h"
-
-constexpr KV_Engine_Layout kTestLayout{69, 53, 61};
 
 class Fake_Host : public KV_Engine_Host {
  public:
@@ -22,7 +22,7 @@ class Fake_Host : public KV_Engine_Host {
     parameters[kParam_OutputLevel] = 1.0f;
     parameters[kParam_WetDryMix] = 1.0f;
     parameters[kParam_Tempo] = 120.0f;
-    for (unsigned k = 0; k < 8; ++k) parameters[61 + k] = 1.0f;
+    for (unsigned k = 0; k < 8; ++k) parameters[kDornSequenceMixLevelId + k] = 1.0f;
   }
   float parameter(unsigned id) override { return parameters[id].load(); }
   void set_parameter(unsigned id, float value) override { parameters[id].store(value); }
@@ -34,8 +34,14 @@ class Fake_Host : public KV_Engine_Host {
     std::lock_guard lock(mutex);
     return reported_tempo;
   }
+  // The parameters as the engine hands them to the slots.
+  KV_Parameter_Snapshot snapshot() {
+    KV_Parameter_Snapshot s;
+    s.take(kDornLayout, *this);
+    return s;
+  }
 
-  std::atomic<float> parameters[69];
+  std::atomic<float> parameters[kDornParameterCount];
   std::mutex mutex;
   std::vector<unsigned> announced;
   std::optional<double> reported_tempo;
@@ -79,7 +85,7 @@ class Gain_Slot_Effects : public KV_Slot_Effects {
     for (auto& e : mono) e->set_sample_period(sample_period);
     for (auto& e : stereo) e->set_sample_period(sample_period);
   }
-  void configure_effect_slots(KV_Engine_Host&, const KV_Slot_Context&, KV_Slot_Routing& routing) override {
+  void configure_effect_slots(const KV_Parameter_Snapshot&, const KV_Slot_Context&, KV_Slot_Routing& routing) override {
     ++configurations;
     for (unsigned k = 0; k < 8; ++k) {
       routing.mono[k] = mono[k].get();
@@ -115,7 +121,7 @@ class Gain_Direct_Stage : public KV_Slot_Stage {
     if (fail_allocation) throw std::bad_alloc();
     resets.push_back({sample_period, rate_changed});
   }
-  void configure(KV_Engine_Host&, const KV_Slot_Context& c) override {
+  void configure(const KV_Parameter_Snapshot&, const KV_Slot_Context& c) override {
     ++configured;
     context = c;
   }

@@ -23,7 +23,7 @@ _KV_Dorn_Bezier_Sequence constant(float level, unsigned segments) {
 TEST(EngineStress, RenderWhileOtherThreadsWrite) {
   Fake_Host host;
   Gain_Effect_Stage gains;
-  Dorn_Engine engine{kTestLayout, host, gains.stage, 48000.0, 64};
+  Dorn_Engine engine{kDornLayout, host, gains.stage, 48000.0, 64};
   engine.initialize(48000.0, 64, 2);
   host.parameters[53] = 2.0f;  // slot 1 Curve, gain 2
   host.parameters[54] = 1.0f;  // slot 2 Level, gain 3

@@ -145,37 +145,4 @@ TEST(SequenceRecord, SegmentsInUseAreLimited) {
   }
 }
 
-TEST(SequenceRecord, PlayableRecordsHaveFiniteEvaluatedFields) {
-  const float nan = std::numeric_limits<float>::quiet_NaN();
-  const float inf = std::numeric_limits<float>::infinity();
-  struct Case {
-    const char* what;
-    void (*spoil)(Dorn&, float);
-    float value;
-    bool playable;
-  };
-  const Case cases[] = {
-      {"default", [](Dorn&, float) {}, 0, true},
-      {"zero duration", [](Dorn& r, float v) { r.sequence_duration = v; }, 0.0f, false},
-      {"negative duration", [](Dorn& r, float v) { r.sequence_duration = v; }, -2.0f, false},
-      {"NaN duration", [](Dorn& r, float v) { r.sequence_duration = v; }, nan, false},
-      {"infinite duration", [](Dorn& r, float v) { r.sequence_duration = v; }, inf, false},
-      {"running sum in use", [](Dorn& r, float v) { r.running_sum_duration[1] = v; }, nan, false},
-      {"segment_D in use", [](Dorn& r, float v) { r.segment_D[0] = v; }, inf, false},
-      {"one_over_C in use", [](Dorn& r, float v) { r.one_over_C[1] = v; }, inf, false},
-      {"segment_E in use", [](Dorn& r, float v) { r.segment_E[0] = v; }, nan, false},
-      {"segment_H in use", [](Dorn& r, float v) { r.segment_H[1] = v; }, -inf, false},
-      {"entry beyond the count", [](Dorn& r, float v) { r.one_over_C[2] = v; }, nan, true},
-      {"unread beat cubic", [](Dorn& r, float v) { r.segment_A[0] = v; }, nan, true},
-      {"count 0 uses entry 0 only", [](Dorn& r, float v) { r.number_of_segments = 0, r.segment_G[1] = v; }, nan, true},
-      {"count 0 checks entry 0", [](Dorn& r, float v) { r.number_of_segments = 0, r.segment_G[0] = v; }, nan, false},
-  };
-  for (const Case& c : cases) {
-    Dorn record;
-    init_sequence_record(record);
-    c.spoil(record, c.value);
-    EXPECT_EQ(sequence_record_is_playable(record), c.playable) << c.what;
-  }
-}
-
 }  // namespace

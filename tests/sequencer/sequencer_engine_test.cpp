@@ -63,7 +63,7 @@ class SequencerEngine : public ::testing::Test {
 
   Fake_Host host;
   Stage kind;
-  Dorn_Engine engine{kTestLayout, host, kind.stage, 44100.0, 512};
+  Dorn_Engine engine{kDornLayout, host, kind.stage, 44100.0, 512};
 };
 
 using Stages = ::testing::Types<Gain_Effect_Stage, Gain_Direct_Stage>;

@@ -3,6 +3,7 @@
 #include <random>
 #include <vector>
 
+#include "sequencer_engine.h"
 #include "vix_stage_fixture.h"
 
 namespace {
@@ -54,7 +55,7 @@ TEST_F(VixStage, FilterXAloneRecomputesTheSecondDamping) {
 
 TEST_F(VixStage, LfoRateInBeats) {
   start();
-  host.slot(0, kVixField_LfoRate) = 4.0f;
+  host.slot(0, kVixField_LfoBeats) = 4.0f;
   configure();
   EXPECT_EQ(stage.controls().slot_cache[0].lfo_hz, 0.5f) << "4 beats at 120 BPM";
   EXPECT_DOUBLE_EQ(stage.filters().lfos.lfo_two_cos[0], 2.0 * std::cos(2.0 * kPi * 0.5 * double(1.0f / 44100.0f)));
@@ -77,13 +78,49 @@ TEST_F(VixStage, FirstLfoValuesFollowThePhases) {
 // 1 beat at 120 BPM from phase 0: a slot set like this must still start its LFO.
 TEST_F(VixStage, EveryLfoStartsAtTheFirstUpdate) {
   start();
-  host.all_slots(kVixField_LfoRate, 1.0f);
+  host.all_slots(kVixField_LfoBeats, 1.0f);
   host.all_slots(kVixField_LfoPhase, 0.0f);
   host.all_slots(kVixField_LfoDepth, 1.0f);
   configure();
   render_mono(std::vector<float>(1000, 0.0f));
   const double w = 2.0 * kPi * 2.0 * double(1.0f / 44100.0f);
   for (unsigned k = 0; k < 8; ++k) EXPECT_NEAR(stage.filters().lfos.lfo_value[k], std::sin(999 * w), 1e-9) << k;
+}
+
+// A host tempo that a float cannot hold stays the tempo in use at every later
+// control update, though the Tempo parameter holds its rounding, so that no
+// LFO restarts: each one runs on as one unbroken sine from its first update.
+TEST(VixEngine, AHostTempoAFloatCannotHoldKeepsOneTempoAndEveryLfoRunning) {
+  constexpr double kHostTempo = 60.0548;
+  ASSERT_NE(double(float(kHostTempo)), kHostTempo);
+  constexpr double kRate = 44100.0;
+  constexpr uint32_t kSlice = 512;
+  Vix_Host host;
+  host.p[kParam_SyncWithHost] = 1.0f;
+  host.reported_tempo = kHostTempo;
+  const float beats[] = {1.0f, 0.25f, 3.0f, 0.0033333334f, 7.0f, 0.5f, 2.0f, 16.0f};
+  for (unsigned k = 0; k < 8; ++k) host.slot(k, kVixField_LfoBeats) = beats[k];
+  KV_Vix_Slot_Stage stage;
+  KV_Sequencer_Engine<_KV_Vix_Bezier_Sequence> engine(kVixLayout, host, stage, kRate, kSlice);
+  ASSERT_TRUE(engine.initialize(kRate, kSlice, 1));
+
+  std::vector<float> audio(kSlice, 0.0f);
+  const double period = double(1.0f / float(kRate));
+  double phase[8], hz[8];
+  for (unsigned slice = 0, samples = kSlice; slice < 400; ++slice, samples += kSlice) {  // 4.6 s, 80 updates
+    engine.render_mono(audio.data(), audio.data(), kSlice);
+    ASSERT_EQ(engine.tempo().current_tempo(), kHostTempo) << "slice " << slice;
+    for (unsigned k = 0; k < 8; ++k) {
+      if (slice == 0) {
+        hz[k] = stage.controls().slot_cache[k].lfo_hz;
+        phase[k] = stage.controls().slot_cache[k].lfo_phase;
+      }
+      ASSERT_EQ(stage.controls().slot_cache[k].lfo_hz, hz[k]) << "slot " << k << ", slice " << slice;
+      const double expected = std::sin(2.0 * kPi * phase[k] + double(samples - 1) * 2.0 * kPi * hz[k] * period);
+      ASSERT_NEAR(stage.filters().lfos.lfo_value[k], expected, 1e-6) << "slot " << k << ", slice " << slice;
+    }
+  }
+  EXPECT_EQ(host.p[kParam_Tempo], float(kHostTempo));
 }
 
 // With damping 0 the filter's poles sit on the unit circle at exactly the set
@@ -124,7 +161,7 @@ TEST_F(VixStage, CoefficientsOutsideTheStableRangeStayFinite) {
     for (unsigned k = 0; k < 8; ++k) host.slot(k, kVixField_FilterType) = float(k % 3);
     host.all_slots(kVixField_Frequency, 10000.0f);
     host.all_slots(kVixField_Q, c.q);
-    host.all_slots(kVixField_LfoRate, 0.25f);
+    host.all_slots(kVixField_LfoBeats, 0.25f);
     host.all_slots(kVixField_LfoDepth, c.depth);
     host.p[kVixFilterXId] = c.filter_x;
     configure();
@@ -159,7 +196,7 @@ TEST_F(VixStage, StableSettingsKeepTheirSweep) {
 
 TEST_F(VixStage, ResetClearsTheFiltersAndLeavesTheLfosRunning) {
   start();
-  host.all_slots(kVixField_LfoRate, 4.0f);
+  host.all_slots(kVixField_LfoBeats, 4.0f);
   host.all_slots(kVixField_LfoDepth, 1.0f);
   configure();
   render_mono(std::vector<float>(300, 0.5f));
@@ -179,7 +216,7 @@ TEST_F(VixStage, ResetClearsTheFiltersAndLeavesTheLfosRunning) {
 
 TEST_F(VixStage, ResetAtANewRateRecomputesCoefficientsAndLfoSteps) {
   start();
-  host.slot(3, kVixField_LfoRate) = 4.0f;
+  host.slot(3, kVixField_LfoBeats) = 4.0f;
   configure();
   sample_rate = 96000.0;
   stage.reset(period(), true);
@@ -208,7 +245,7 @@ TEST_F(VixStage, MonoStereoAndSplitShareOneKernel) {
   std::vector<float> left(500), right(500);
   for (float& x : left) x = noise(generator);
   for (float& x : right) x = noise(generator);
-  host.all_slots(kVixField_LfoRate, 2.0f);
+  host.all_slots(kVixField_LfoBeats, 2.0f);
   host.all_slots(kVixField_LfoDepth, 0.7f);
   for (unsigned k = 0; k < 8; ++k) host.slot(k, kVixField_FilterType) = float(k % 3);
 

@@ -12,22 +12,9 @@
 class Vix_Host : public KV_Engine_Host {
  public:
   Vix_Host() {
-    const float frequencies[] = {55, 110, 220, 440, 880, 1720, 3440, 6880};
-    p[kParam_OutputLevel] = 1.0f;
-    p[kParam_WetDryMix] = 1.0f;
-    p[kParam_Tempo] = 120.0f;
-    for (unsigned k = 0; k < 8; ++k) {
-      slot(k, kVixField_Frequency) = frequencies[k];
-      slot(k, kVixField_Q) = 0.7f;
-      slot(k, kVixField_LfoRate) = 1000.0f;
-      slot(k, kVixField_LfoPhase) = float(k) / 8.0f;
-      p[54 + k] = 1.0f;  // Sequence k + 1 Type: Constant
-      p[62 + k] = 1.0f;  // Sequence k + 1 Mix Level
-    }
+    for (unsigned id = 0; id < kVixParameterCount; ++id) p[id] = kVixParameters[id].default_value;
   }
-  float& slot(unsigned k, KV_Vix_Slot_Field field) {
-    return p[kVixSlotParameterBase + kVixSlotParameterCount * k + field];
-  }
+  float& slot(unsigned k, KV_Vix_Slot_Field field) { return p[kVixSlots.id(k, field)]; }
   // Every slot's field at one value.
   void all_slots(KV_Vix_Slot_Field field, float value) {
     for (unsigned k = 0; k < 8; ++k) slot(k, field) = value;
@@ -36,9 +23,10 @@ class Vix_Host : public KV_Engine_Host {
   float parameter(unsigned id) override { return p[id]; }
   void set_parameter(unsigned id, float value) override { p[id] = value; }
   void announce_parameter(unsigned) override {}
-  std::optional<double> host_tempo() override { return std::nullopt; }
+  std::optional<double> host_tempo() override { return reported_tempo; }
 
-  float p[70] = {};
+  float p[kVixParameterCount] = {};
+  std::optional<double> reported_tempo;
 };
 
 class VixStage : public ::testing::Test {
@@ -50,7 +38,12 @@ class VixStage : public ::testing::Test {
     stage.reset(period(), false);
   }
   float period() const { return 1.0f / float(sample_rate); }
-  void configure(double tempo = 120.0) { stage.configure(host, KV_Slot_Context{tempo, sample_rate, period()}); }
+  // The stage configured from the host's parameters as the engine reads them.
+  void configure(double tempo = 120.0) {
+    KV_Parameter_Snapshot parameters;
+    parameters.take(kVixLayout, host);
+    stage.configure(parameters, KV_Slot_Context{tempo, sample_rate, period()});
+  }
 
   // Each slot's output over the input, channel by channel.
   struct Slot_Output {

@@ -1,5 +1,6 @@
 // Whole curves through the clipboard dictionary and the named pasteboard.
 #include "envelope_clipboard.h"
+#include "envelope_fixture.h"
 
 #include <AppKit/NSPasteboard.h>
 #include <Foundation/Foundation.h>
@@ -86,7 +87,7 @@ TEST(EnvelopeClipboard, CountsAndDivisionsFromOutsideAreClampedAndChecked) {
     EnvelopeCurve curve;
     ASSERT_TRUE(EnvelopeClipboard::read(item.get(), curve)) << c.count;
     EXPECT_EQ(curve.beat_snap_division(), c.steps) << c.division;
-    EXPECT_TRUE(curve.well_formed()) << c.count;
+    EXPECT_TRUE(exports_a_well_formed_record(curve)) << c.count;
     if (c.count > 100) {
       EXPECT_EQ(curve.number_of_segments(), 100u);
     }
@@ -132,6 +133,7 @@ TEST(EnvelopeClipboard, MalformedItemsAreRefusedWithTheLogLineAndChangeNothing) 
       {"unused point infinite", curveValue(2 * 90, INFINITY)},
       {"first beat not 0", curveValue(0, 0.5)},
       {"beats not increasing", curveValue(2 * 2, 0.5)},
+      {"beats no float tells apart", curveValue(2 * 2, 0.75 + 1e-9)},
   };
   for (const auto& [what, damage] : damages) {
     auto item = EnvelopeClipboard::item(copied());

@@ -72,7 +72,6 @@ TEST(EnvelopeCurve, SegmentsAreAddedAtTheEndUpTo100AndRemovedDownTo2) {
   }
   EXPECT_EQ(curve.number_of_segments(), 2u);
   EXPECT_FLOAT_EQ(curve.curve_point(2).y, 0.75f);
-  EXPECT_TRUE(curve.well_formed());
   curve.set_number_of_segments(500);
   EXPECT_EQ(curve.number_of_segments(), 100u);
   curve.set_number_of_segments(0);

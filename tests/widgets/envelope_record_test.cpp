@@ -1,8 +1,11 @@
-// The envelope to and from the 4420-byte record.
+// The envelope to and from the 4420-byte record, and the rule it shares with the effects.
 #include "envelope_record.h"
 
 #include <sequence_record.h>
+#include <sequence_shapes.h>
+#include <sequence_store.h>
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -22,16 +25,15 @@ _KV_Vix_Bezier_Sequence blank() {
   return record;
 }
 
-// A record of n one-beat segments rising by 0.1 each, division 2.
+// A record of n one-beat segments rising by 0.1 each (of 100 at most, the
+// count stored as n), division 2.
 _KV_Vix_Bezier_Sequence ramp(unsigned n) {
   _KV_Vix_Bezier_Sequence record = blank();
+  float durations[kMaxSegments], levels[kMaxSegments + 1];
+  for (unsigned i = 0; i <= kMaxSegments; ++i) levels[i] = 0.1f * static_cast<float>(i);
+  std::fill_n(durations, kMaxSegments, 1.0f);
+  build_linear_sequence(record, durations, levels, n);
   record.number_of_segments = n;
-  for (unsigned i = 0; i < kMaxSegments; ++i) {
-    record.segment_C[i] = 1.0f;
-    record.segment_D[i] = static_cast<float>(i);
-    record.segment_G[i] = 0.1f;
-    record.segment_H[i] = 0.1f * static_cast<float>(i);
-  }
   record.segment_beat_division = 2.0f;
   return record;
 }
@@ -122,6 +124,53 @@ TEST(EnvelopeRecord, DivisionsOutsideAQuarterToSixteenBecomeOne) {
     ASSERT_TRUE(import_sequence_record(record, curve));
     EXPECT_EQ(curve.beat_snap_division(), read) << stored;
     EXPECT_FLOAT_EQ(curve.curve_point(4).x, 4.0f) << "no rescaling";
+  }
+}
+
+// One rule for a record: each record below is taken or refused alike by the
+// effect (set as its sequence property, restored from its saved form) and by
+// the editor reading it back.
+TEST(EnvelopeRecord, EachRecordIsTakenOrRefusedAlikeByTheEffectAndTheEditor) {
+  using Dorn = _KV_Dorn_Bezier_Sequence;
+  struct Case {
+    const char* what;
+    void (*change)(Dorn&);
+    bool taken;
+  };
+  const Case cases[] = {
+      {"three straight segments", [](Dorn&) {}, true},
+      {"the default sequence", [](Dorn& r) { init_sequence_record(r); }, true},
+      {"100 cubic segments, the count 250",
+       [](Dorn& r) { build_hundred_segment_curve(r, 0), r.number_of_segments = 250; }, true},
+      {"count 0, looping over the first segment",
+       [](Dorn& r) { r.number_of_segments = 0, r.sequence_duration = r.running_sum_duration[0]; }, true},
+      {"an entry past the count not a number", [](Dorn& r) { r.segment_E[5] = NAN; }, true},
+      {"count 0, looping over all three", [](Dorn& r) { r.number_of_segments = 0; }, false},
+      {"no duration", [](Dorn& r) { r.sequence_duration = 0.0f; }, false},
+      {"duration not a number", [](Dorn& r) { r.sequence_duration = NAN; }, false},
+      {"a loop longer than its segments", [](Dorn& r) { r.sequence_duration += 1.0f; }, false},
+      {"running sums not rising", [](Dorn& r) { r.running_sum_duration[1] = r.running_sum_duration[0]; }, false},
+      {"one_over_C infinite", [](Dorn& r) { r.one_over_C[1] = INFINITY; }, false},
+      {"a level not a number", [](Dorn& r) { r.segment_G[1] = NAN; }, false},
+      {"a level past a million", [](Dorn& r) { r.segment_H[2] = 2e6f; }, false},
+      {"the beat cubic, which the effect does not read, not a number", [](Dorn& r) { r.segment_A[0] = NAN; }, false},
+      {"the first segment starting after beat 0", [](Dorn& r) { r.segment_D[0] = 0.25f; }, false},
+      {"two segments starting together", [](Dorn& r) { r.segment_D[2] = r.segment_D[1]; }, false},
+      {"the beat running backwards along a segment", [](Dorn& r) { r.segment_C[1] = -r.segment_C[1]; }, false},
+  };
+  const float durations[] = {0.5f, 1.0f, 1.5f}, levels[] = {0.0f, 1.0f, 0.5f, 0.25f};
+  for (const Case& c : cases) {
+    Dorn record;
+    init_sequence_header(record);
+    build_linear_sequence(record, durations, levels, 3);
+    c.change(record);
+    KV_Sequence_Store<Dorn> effect;
+    EXPECT_EQ(effect.set(0, &record, sizeof record), c.taken) << c.what;
+    uint8_t saved[sizeof record];
+    sequence_record_to_big_endian(record, saved);
+    EXPECT_EQ(effect.restore(1, saved, sizeof saved), c.taken) << c.what;
+    EnvelopeCurve curve;
+    EXPECT_EQ(import_sequence_record(record, curve), c.taken) << c.what;
   }
 }
 

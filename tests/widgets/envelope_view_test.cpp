@@ -146,6 +146,44 @@ TEST_F(EnvelopeViews, TheGridHasOneLinePerSnapStepAndTheCurveLoopsAcrossTheGraph
   EXPECT_FALSE(std::isnan(view->curve_path().controlPointBounds().origin.x));
 }
 
+// Each vertical line of the beat grid (white at 0.6 over the graph's dark
+// fill) shows on screen as one grid-coloured pixel column, the one nearest to
+// it, for any graph width, beats, division and offset of the view in its
+// window. The last line lies on the graph's right edge, under its border.
+TEST(EnvelopeGrid, EveryLineReachesTheScreenOnePixelWideAtItsNearestColumn) {
+  struct Case {
+    double graph_width, beats;
+    float popup_value;  // the beat pop-up's 2^index: popup_value / 4 steps per beat
+    NSPoint offset;
+  };
+  const Case cases[] = {
+      {486, 8, 8, {16, 16}},  // an editor's envelope at "1/8": 16 lines 30.375 px apart
+      {486, 8, 4, {16, 16}},  // at "1/4": 8 lines
+      {486, 8, 8, {16.5, 16.5}},      {400, 4, 16, {0.25, 0.75}}, {333, 5.5, 16, {0.7, 0.3}},
+      {250, 3.3f, 64, {10.125, 3.5}}, {120, 30, 8, {0.5, 0.5}},
+  };
+  for (const Case& c : cases) {
+    WidgetWindow place;
+    auto view = place.add<KV_ExtendedEnvelopeView>(NSMakeRect(c.offset.x, c.offset.y, c.graph_width + 10, 126));
+    view->set_beats(c.beats);
+    view->set_beat_snap_division(c.popup_value);
+    view->mouseEntered(nullptr);  // the grid shows while the pointer is over the view
+    place.window->display();
+    auto pixels = place.window->backingImage();
+
+    const double steps = c.beats * c.popup_value / 4, spacing = c.graph_width / steps;
+    const double left = c.offset.x + 5;  // the graph's left edge in the window
+    const int row = pixels->pixelsHigh() - 1 - static_cast<int>(c.offset.y + 21 + 0.75 / 1.75 * 100);  // level 0.5
+    std::vector<int> expected, drawn;
+    for (int k = 1; k <= static_cast<int>(steps); ++k)
+      if (k * spacing < c.graph_width - 1) expected.push_back(static_cast<int>(std::floor(left + k * spacing)));
+    for (int x = static_cast<int>(std::ceil(left)); x < static_cast<int>(left + c.graph_width) - 1; ++x)
+      if (pixels->pixelAt(x, row).r > 100) drawn.push_back(x);
+    EXPECT_EQ(drawn, expected) << c.graph_width << " px, " << c.beats << " beats, " << c.popup_value << " at "
+                               << c.offset.x << "," << c.offset.y;
+  }
+}
+
 TEST_F(EnvelopeViews, TheCurveIsDrawnWhereItsPointsAre) {
   view->set_curve_point(1, 1.0f, 1.0f);
   view->draw_graph();

@@ -208,4 +208,30 @@ TEST_F(IndexedPopUps, TheMiddleOpensTheMenuAndSelectingFromCodeNeverCallsBack) {
   EXPECT_EQ(host->senders.size(), 1u);
 }
 
+// The title sits as far below the pop-up's top border as above its bottom
+// one (a title without descenders: its ink from cap height to baseline), for
+// the heights the editors use.
+TEST(IndexedPopUpTitles, TheTitleIsCentredVertically) {
+  for (double height : {16.0, 20.0, 22.0}) {
+    WidgetWindow place;
+    auto popUp = place.add<KV_IndexedPopUpView>(NSMakeRect(0, 0, 120, height));
+    auto button = std::make_shared<NSPopUpButton>();
+    button->addItemWithTitle("Low Pass");
+    popUp->set_menu_button(button.get());
+    place.window->display();
+    auto pixels = place.window->backingImage();
+    const int rows = static_cast<int>(height), top = pixels->pixelsHigh() - rows;  // the pop-up's top row
+    int first = -1, last = -1;
+    for (int y = 2; y < rows - 2; ++y)  // inside the 2 px border
+      for (int x = 12; x < 108; ++x)
+        if (pixels->pixelAt(x, top + y).r < 128) {
+          if (first < 0) first = y;
+          last = y;
+        }
+    ASSERT_GE(first, 0) << height;
+    const int above = first - 2, below = rows - 3 - last;
+    EXPECT_LE(std::abs(above - below), 1) << height << " px: " << above << " above, " << below << " below";
+  }
+}
+
 }  // namespace kv_widgets_test

@@ -3,17 +3,13 @@
 // saves its state.
 //
 //   dorn_make_demo_preset BUNDLE.component OUT.aupreset
-#include "dorn_parameters.h"
-#include "dorn_slot_effects.h"
 #include "demo_preset_writer.h"
+#include "dorn_layout.h"
 #include "sequence_record.h"
 
 namespace {
 
-// Field 0 .. 5 of slot N: Type, Frequency, Resonance, Drive, Stages, Formant.
-constexpr AudioUnitParameterID slot(unsigned n, unsigned field) {
-  return kDornSlotParameterBase + kDornSlotParameterCount * (n - 1) + field;
-}
+constexpr AudioUnitParameterID slot(unsigned n, KV_Dorn_Slot_Field field) { return kDornSlots.id(n - 1, field); }
 
 const DemoSetting kSettings[] = {
     {kParam_OutputLevel, 0.7f},
@@ -21,17 +17,17 @@ const DemoSetting kSettings[] = {
     {kParam_Tempo, 110.0f},
     // 1: four-stage low pass pumped by a curve; 2: band pass at a steady level;
     // 3: formant low pass swelling over two beats; 4: high pass gated in eighths.
-    {slot(1, 0), 1.0f},
-    {slot(1, 1), 900.0f},
-    {slot(1, 2), 0.6f},
-    {slot(1, 4), 3.0f},
-    {slot(2, 0), 2.0f},
-    {slot(2, 1), 2200.0f},
-    {slot(2, 2), 0.8f},
-    {slot(3, 0), 4.0f},
-    {slot(3, 5), 3.0f},
-    {slot(4, 0), 3.0f},
-    {slot(4, 1), 4000.0f},
+    {slot(1, kDornSlot_Type), kDornEffect_LowPass},
+    {slot(1, kDornSlot_Frequency), 900.0f},
+    {slot(1, kDornSlot_Resonance), 0.6f},
+    {slot(1, kDornSlot_Stages), 3.0f},
+    {slot(2, kDornSlot_Type), kDornEffect_BandPass},
+    {slot(2, kDornSlot_Frequency), 2200.0f},
+    {slot(2, kDornSlot_Resonance), 0.8f},
+    {slot(3, kDornSlot_Type), kDornEffect_FormantLowPass},
+    {slot(3, kDornSlot_Formant), 3.0f},
+    {slot(4, kDornSlot_Type), kDornEffect_HighPass},
+    {slot(4, kDornSlot_Frequency), 4000.0f},
     {kDornSequenceTypeId + 0, 2.0f},
     {kDornSequenceTypeId + 1, 1.0f},
     {kDornSequenceTypeId + 2, 2.0f},

@@ -3,16 +3,13 @@
 // saves its state.
 //
 //   pell_make_demo_preset BUNDLE.component OUT.aupreset
-#include "pell_parameters.h"
-#include "pell_slot_effects.h"
 #include "demo_preset_writer.h"
+#include "pell_layout.h"
 #include "sequence_record.h"
 
 namespace {
 
-constexpr AudioUnitParameterID slot(unsigned n, KV_Pell_Slot_Field field) {
-  return kPellSlotParameterBase + kPellSlotParameterCount * (n - 1) + field;
-}
+constexpr AudioUnitParameterID slot(unsigned n, KV_Pell_Slot_Field field) { return kPellSlots.id(n - 1, field); }
 
 const DemoSetting kSettings[] = {
     {kParam_OutputLevel, 0.7f},

@@ -5,14 +5,11 @@
 //   vixv2_make_demo_preset BUNDLE.component OUT.aupreset
 #include "demo_preset_writer.h"
 #include "sequence_record.h"
-#include "vix_parameters.h"
-#include "vix_slot_stage.h"
+#include "vix_layout.h"
 
 namespace {
 
-constexpr AudioUnitParameterID slot(unsigned n, KV_Vix_Slot_Field field) {
-  return kVixSlotParameterBase + kVixSlotParameterCount * (n - 1) + field;
-}
+constexpr AudioUnitParameterID slot(unsigned n, KV_Vix_Slot_Field field) { return kVixSlots.id(n - 1, field); }
 
 const DemoSetting kSettings[] = {
     {kParam_OutputLevel, 0.6f},
@@ -25,20 +22,20 @@ const DemoSetting kSettings[] = {
     {slot(1, kVixField_FilterType), kVixFilter_LowPass},
     {slot(1, kVixField_Frequency), 700.0f},
     {slot(1, kVixField_Q), 0.85f},
-    {slot(1, kVixField_LfoRate), 8.0f},
+    {slot(1, kVixField_LfoBeats), 8.0f},
     {slot(1, kVixField_LfoDepth), 0.6f},
     {slot(2, kVixField_FilterType), kVixFilter_BandPass},
     {slot(2, kVixField_Frequency), 1500.0f},
     {slot(2, kVixField_Q), 0.9f},
-    {slot(2, kVixField_LfoRate), 0.5f},
+    {slot(2, kVixField_LfoBeats), 0.5f},
     {slot(2, kVixField_LfoDepth), 0.3f},
     {slot(3, kVixField_FilterType), kVixFilter_HighPass},
     {slot(3, kVixField_Frequency), 3000.0f},
-    {slot(3, kVixField_LfoRate), 1.0f},
+    {slot(3, kVixField_LfoBeats), 1.0f},
     {slot(3, kVixField_LfoDepth), 0.8f},
     {slot(4, kVixField_Frequency), 300.0f},
     {slot(4, kVixField_Q), 0.95f},
-    {slot(4, kVixField_LfoRate), 16.0f},
+    {slot(4, kVixField_LfoBeats), 16.0f},
     {slot(4, kVixField_LfoDepth), 0.4f},
     {kVixSequenceTypeId + 0, 2.0f},
     {kVixSequenceTypeId + 1, 1.0f},

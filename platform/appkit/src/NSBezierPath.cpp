@@ -254,12 +254,60 @@ void NSBezierPath::fill() const {
   cairo_restore(cr);
 }
 
+namespace {
+bool thinnerThanAPixel(cairo_t* cr, CGFloat width) {
+  double wx = width, wy = 0, hx = 0, hy = width;
+  cairo_user_to_device_distance(cr, &wx, &wy);
+  cairo_user_to_device_distance(cr, &hx, &hy);
+  return std::hypot(wx, wy) < 1 && std::hypot(hx, hy) < 1;
+}
+
+// Replaces the current path by its flattened copy in device space, every
+// point moved to the centre of the pixel it lies in, and strokes it one
+// pixel wide: each part of the line then covers exactly the pixels nearest
+// to it, whatever its width and offset were.
+void strokeHairline(cairo_t* cr) {
+  cairo_path_t* path = cairo_copy_path_flat(cr);
+  cairo_matrix_t toDevice;
+  cairo_get_matrix(cr, &toDevice);
+  cairo_new_path(cr);
+  cairo_identity_matrix(cr);
+  for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+    const cairo_path_data_t& header = path->data[i];
+    if (header.header.type == CAIRO_PATH_CLOSE_PATH) {
+      cairo_close_path(cr);
+      continue;
+    }
+    double x = path->data[i + 1].point.x, y = path->data[i + 1].point.y;
+    cairo_matrix_transform_point(&toDevice, &x, &y);
+    x = std::floor(x) + 0.5;
+    y = std::floor(y) + 0.5;
+    if (header.header.type == CAIRO_PATH_MOVE_TO)
+      cairo_move_to(cr, x, y);
+    else
+      cairo_line_to(cr, x, y);
+  }
+  cairo_path_destroy(path);
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+}
+}  // namespace
+
 void NSBezierPath::stroke() const {
   NSGraphicsContext* context = NSGraphicsContext::currentContext();
   if (!context || elements_.empty()) return;
   cairo_t* cr = beginPainting(*context, *context->strokeColor());
   addToCairo();
-  cairo_set_line_width(cr, lineWidth_ > 0 ? lineWidth_ : 0.1);  // width 0 draws the thinnest line
+  CGFloat width = lineWidth_ > 0 ? lineWidth_ : 0.1;  // width 0 draws the thinnest line
+  // Without antialiasing cairo paints only the pixels whose centres a line's
+  // band covers, so a line thinner than a pixel may vanish; it is drawn one
+  // pixel wide instead, as Quartz draws it.
+  if (!context->shouldAntialias() && thinnerThanAPixel(cr, width)) {
+    strokeHairline(cr);
+    cairo_restore(cr);
+    return;
+  }
+  cairo_set_line_width(cr, width);
   cairo_set_line_cap(cr, cap_ == NSRoundLineCapStyle    ? CAIRO_LINE_CAP_ROUND
                          : cap_ == NSSquareLineCapStyle ? CAIRO_LINE_CAP_SQUARE
                                                         : CAIRO_LINE_CAP_BUTT);

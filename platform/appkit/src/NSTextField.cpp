@@ -6,6 +6,8 @@
 #include "ControlDrawing.h"
 #include "UTF8Text.h"
 
+#include <algorithm>
+
 NSTextField::NSTextField(NSRect frame)
     : NSControl(frame), textColor_(NSColor::controlTextColor()), backgroundColor_(NSColor::textBackgroundColor()) {}
 
@@ -60,6 +62,14 @@ void NSTextField::beginEditing() {
 
 bool NSTextField::endEditing() {
   if (!editing_) return true;
+  // Text left as it was keeps the value it shows, also one that its
+  // formatter would not read (such as "Off" set from code): only typed text
+  // is checked.
+  if (text_ == stringValue()) {
+    editing_ = false;
+    sendAction();
+    return true;
+  }
   std::shared_ptr<NSObject> value;
   if (formatter()) {
     if (!formatter()->getObjectValue(&value, text_, nullptr)) return false;
@@ -136,6 +146,21 @@ void NSTextField::keyDown(NSEvent* event) {
   setNeedsDisplay(true);
 }
 
+namespace {
+// Where one line of text of the width given starts in the rectangle, as the
+// string drawing places it for the alignment.
+CGFloat textStart(NSRect rect, CGFloat width, NSTextAlignment alignment) {
+  switch (alignment) {
+    case NSCenterTextAlignment:
+      return rect.origin.x + (rect.size.width - width) / 2;
+    case NSRightTextAlignment:
+      return NSMaxX(rect) - width;
+    default:
+      return rect.origin.x;
+  }
+}
+}  // namespace
+
 void NSTextField::drawRect(NSRect) {
   NSRect b = bounds();
   if (drawsBackground_) kv::fillRect(b, backgroundColor_);
@@ -143,19 +168,18 @@ void NSTextField::drawRect(NSRect) {
   NSRect inner = NSInsetRect(b, 3, 1);
   std::string shown = editedText();
   NSDictionary attributes({{NSFontAttributeName, font()}});
+  NSSize size = NSString(shown).sizeWithAttributes(&attributes);
+  CGFloat start = textStart(inner, size.width, alignment());
   if (editing_ && allSelected_ && !shown.empty()) {
-    NSString text(shown);
-    NSSize size = text.sizeWithAttributes(&attributes);
-    kv::fillRect(NSMakeRect(inner.origin.x, NSMidY(inner) - size.height / 2, std::min(size.width, inner.size.width),
-                            size.height),
+    CGFloat left = std::max(start, inner.origin.x), right = std::min(start + size.width, NSMaxX(inner));
+    kv::fillRect(NSMakeRect(left, NSMidY(inner) - size.height / 2, right - left, size.height),
                  NSColor::selectedTextBackgroundColor());
   }
   auto color = isEnabled() ? textColor_ : NSColor::grayColor();
   kv::drawLabel(shown, inner, font(), color, alignment());
   if (editing_ && !allSelected_) {
-    // The caret after the last character.
-    NSString text(shown);
-    CGFloat x = inner.origin.x + std::min(text.sizeWithAttributes(&attributes).width, inner.size.width - 1);
+    // The caret after the last character, where the alignment put the text.
+    CGFloat x = std::clamp(start + size.width, inner.origin.x, NSMaxX(inner) - 1);
     kv::fillRect(NSMakeRect(x, inner.origin.y + 2, 1, inner.size.height - 4), textColor_);
   }
 }

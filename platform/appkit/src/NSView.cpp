@@ -320,19 +320,20 @@ void NSView::setNextKeyView(NSView* next) {
 NSView* NSView::nextKeyView() const { return static_cast<NSView*>(nextKeyView_.lock().get()); }
 NSView* NSView::previousKeyView() const { return static_cast<NSView*>(previousKeyView_.lock().get()); }
 
-NSView* NSView::nextValidKeyView() const {
+NSView* NSView::validKeyView(bool forward) const {
+  // A window that recalculates its loop follows its reading order only.
+  if (window_ && window_->autorecalculatesKeyViewLoop()) return window_->keyViewInReadingOrder(this, forward);
   // Bounded walk: a loop of views that all refuse ends where it started.
-  NSView* v = nextKeyView();
-  for (int steps = 0; v && v != this && steps < 10000; ++steps, v = v->nextKeyView())
+  const NSView* last = this;
+  NSView* v = forward ? nextKeyView() : previousKeyView();
+  for (int steps = 0; v && v != this && steps < 10000; ++steps) {
     if (v->canBecomeKeyView()) return v;
-  return nullptr;
-}
-
-NSView* NSView::previousValidKeyView() const {
-  NSView* v = previousKeyView();
-  for (int steps = 0; v && v != this && steps < 10000; ++steps, v = v->previousKeyView())
-    if (v->canBecomeKeyView()) return v;
-  return nullptr;
+    last = v;
+    v = forward ? v->nextKeyView() : v->previousKeyView();
+  }
+  if (v) return nullptr;
+  // Where the links end, the window's reading order goes on.
+  return window_ ? window_->keyViewInReadingOrder(last, forward) : nullptr;
 }
 
 NSResponder* NSView::nextResponder() const {

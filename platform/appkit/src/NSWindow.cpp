@@ -104,6 +104,9 @@ void NSWindow::orderOut(NSObject*) {
 
 void NSWindow::close() {
   std::shared_ptr<NSWindow> keep = NSRetain(this);  // the delegate may let go of the window
+  // The field being edited ends its editing and sends its action while its
+  // target is still there; text its formatter refuses is lost.
+  makeFirstResponder(nullptr);
   NSNotification note(NSWindowWillCloseNotification, this);
   if (auto delegate = delegate_.lock())
     if (auto* d = dynamic_cast<NSWindowDelegate*>(delegate.get())) d->windowWillClose(&note);
@@ -137,16 +140,89 @@ void NSWindow::setInitialFirstResponder(NSView* view) {
   initialFirstResponder_ = view ? view->weak_from_this() : std::weak_ptr<NSObject>();
 }
 
-void NSWindow::selectNextKeyView(NSObject*) {
+void NSWindow::selectNextKeyView(NSObject*) { selectKeyView(true); }
+
+void NSWindow::selectPreviousKeyView(NSObject*) { selectKeyView(false); }
+
+// From the window itself or its background (the content view) the loop
+// starts at the initial first responder, or at the first view in reading
+// order.
+void NSWindow::selectKeyView(bool forward) {
   auto* from = dynamic_cast<NSView*>(firstResponder());
-  NSView* next = from ? from->nextValidKeyView() : initialFirstResponder();
-  if (next) makeFirstResponder(next);
+  NSView* to = nullptr;
+  if (from && from != contentView_.get())
+    to = forward ? from->nextValidKeyView() : from->previousValidKeyView();
+  else if (!(to = initialFirstResponder()))
+    to = keyViewInReadingOrder(nullptr, forward);
+  if (to) makeFirstResponder(to);
 }
 
-void NSWindow::selectPreviousKeyView(NSObject*) {
-  auto* from = dynamic_cast<NSView*>(firstResponder());
-  NSView* previous = from ? from->previousValidKeyView() : initialFirstResponder();
-  if (previous) makeFirstResponder(previous);
+namespace {
+void collectKeyViews(NSView* view, std::vector<NSView*>& into) {
+  if (view->isHidden()) return;
+  if (view->canBecomeKeyView()) into.push_back(view);
+  for (const auto& child : view->subviews()) collectKeyViews(child.get(), into);
+}
+
+NSRect inWindow(const NSView* view) { return view->convertRectToView(view->bounds(), nullptr); }
+
+// The rows of the reading order, from the top of the window down: a row
+// holds the views whose vertical middle lies within the height of its first
+// (topmost) view, so that a check box a pixel lower than its fields stays in
+// their row.
+struct ReadingRow {
+  CGFloat top, bottom;
+  bool holds(CGFloat y) const { return y >= bottom && y <= top; }
+};
+
+struct ReadingOrder {
+  std::vector<ReadingRow> rows;
+  std::vector<NSView*> views;  // row after row, each from the left
+
+  explicit ReadingOrder(std::vector<NSView*> candidates) {
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const NSView* a, const NSView* b) { return NSMaxY(inWindow(a)) > NSMaxY(inWindow(b)); });
+    for (NSView* v : candidates) {
+      NSRect r = inWindow(v);
+      if (rows.empty() || !rows.back().holds(NSMidY(r))) rows.push_back({NSMaxY(r), NSMinY(r)});
+    }
+    for (const ReadingRow& row : rows) {
+      size_t first = views.size();
+      for (NSView* v : candidates)
+        if (rowOf(v) == static_cast<double>(&row - rows.data())) views.push_back(v);
+      std::stable_sort(views.begin() + static_cast<std::ptrdiff_t>(first), views.end(),
+                       [](const NSView* a, const NSView* b) { return NSMinX(inWindow(a)) < NSMinX(inWindow(b)); });
+    }
+  }
+
+  // The row a view reads in; between two rows (a half) for a view in none.
+  double rowOf(const NSView* v) const {
+    CGFloat middle = NSMidY(inWindow(v));
+    size_t above = 0;
+    for (const ReadingRow& row : rows) {
+      if (row.holds(middle)) return static_cast<double>(&row - rows.data());
+      above += row.bottom > middle;
+    }
+    return static_cast<double>(above) - 0.5;
+  }
+  std::pair<double, CGFloat> place(const NSView* v) const { return {rowOf(v), NSMinX(inWindow(v))}; }
+};
+}  // namespace
+
+NSView* NSWindow::keyViewInReadingOrder(const NSView* from, bool forward) const {
+  std::vector<NSView*> candidates;
+  if (contentView_) collectKeyViews(contentView_.get(), candidates);
+  ReadingOrder order(std::move(candidates));
+  std::vector<NSView*>& views = order.views;
+  if (!forward) std::reverse(views.begin(), views.end());
+  if (views.empty()) return nullptr;
+  if (!from) return views.front();
+  auto place = order.place(from);
+  auto beyond = [&](const NSView* v) { return forward ? place < order.place(v) : order.place(v) < place; };
+  for (NSView* v : views)
+    if (v != from && beyond(v)) return v;
+  // Past the last view the order starts again.
+  return views.front() != from ? views.front() : nullptr;
 }
 
 void NSWindow::keyDown(NSEvent* event) {
@@ -332,6 +408,18 @@ void NSWindow::displayIfNeeded() {
     // The views repaint the same whole pixels the background covered: a
     // fractional repaint would leave the edge pixels half background.
     contentView_->renderRect(*context, contentView_->rectFromSuperview(pixels));
+    // An opaque window shows no transparency: where a view left its pixels
+    // translucent (copied a colour with alpha), the screen shows their
+    // premultiplied colour, as if laid over black; the backing holds the
+    // same, so that it is what the screen shows.
+    if (opaque_) {
+      context->saveState();
+      cairo_set_operator(context->cairo(), CAIRO_OPERATOR_DEST_OVER);
+      cairo_set_source_rgb(context->cairo(), 0, 0, 0);
+      cairo_rectangle(context->cairo(), pixels.origin.x, pixels.origin.y, pixels.size.width, pixels.size.height);
+      cairo_fill(context->cairo());
+      context->restoreState();
+    }
   }
   cairo_surface_flush(backingImage_->surface());
   if (backend_ && visible_) backend_->present(backingImage_->surface(), pixels);

@@ -9,6 +9,7 @@
 #include <AppKit/NSView.h>
 #include <AppKit/NSWindow.h>
 
+#include "PopUpMenuLayout.h"
 #include "UTF8Text.h"
 #include "WindowBackend.h"
 
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <poll.h>
 #include <vector>
 
 namespace kv {
@@ -371,15 +373,57 @@ void X11Backend::handle(XEvent& event) {
 // ---- the modal pop-up menu ----
 
 constexpr int kRowHeight = 18;
+constexpr double kMenuFontSize = 12;
+constexpr int kTitleInset = 8;  // between the menu's left edge and a title
+constexpr int kMinimumMenuWidth = 80;
+constexpr int kScrollIntervalMs = 50;        // one row per interval while the pointer rests on an arrow
+constexpr double kQuickClickSeconds = 0.25;  // a release this soon after opening keeps the menu open
 
-void drawMenu(cairo_t* cr, const NSMenu& menu, int width, NSInteger highlighted) {
+void setMenuFont(cairo_t* cr) {
+  cairo_set_font_face(cr, NSFont::systemFontOfSize(kMenuFontSize)->face());
+  cairo_set_font_size(cr, kMenuFontSize);
+}
+
+// As wide as the pop-up, and wider when a title needs it.
+int menuWidth(const NSMenu& menu, double popUpWidth) {
+  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+  cairo_t* cr = cairo_create(scratch);
+  setMenuFont(cr);
+  double widest = 0;
+  for (const auto& item : menu.itemArray()) {
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, kv::validUTF8(item->title()).c_str(), &extents);
+    widest = std::max(widest, extents.x_advance);
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(scratch);
+  return std::max({kMinimumMenuWidth, static_cast<int>(std::lround(popUpWidth)),
+                   static_cast<int>(std::ceil(widest)) + 2 * kTitleInset});
+}
+
+void drawArrow(cairo_t* cr, double centreX, double top, bool up) {
+  double tip = up ? top + 5 : top + kRowHeight - 5, base = up ? top + kRowHeight - 5 : top + 5;
+  cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
+  cairo_move_to(cr, centreX, tip);
+  cairo_line_to(cr, centreX - 5, base);
+  cairo_line_to(cr, centreX + 5, base);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+}
+
+void drawMenu(cairo_t* cr, const NSMenu& menu, const kv::PopUpMenuLayout& layout, NSInteger highlighted) {
+  using Row = kv::PopUpMenuLayout::Row;
+  int width = layout.width();
   cairo_set_source_rgb(cr, 0.97, 0.97, 0.97);
   cairo_paint(cr);
-  auto font = NSFont::systemFontOfSize(12);
-  cairo_set_font_face(cr, font->face());
-  cairo_set_font_size(cr, 12);
-  for (NSInteger i = 0; i < menu.numberOfItems(); ++i) {
-    double top = static_cast<double>(i * kRowHeight);
+  setMenuFont(cr);
+  for (int row = 0; row < layout.rows(); ++row) {
+    double top = static_cast<double>(row * kRowHeight);
+    if (layout.kind(row) != Row::Item) {
+      drawArrow(cr, width / 2.0, top, layout.kind(row) == Row::ArrowUp);
+      continue;
+    }
+    NSInteger i = layout.itemAtRow(row);
     if (i == highlighted) {
       cairo_set_source_rgb(cr, 0.25, 0.45, 0.85);
       cairo_rectangle(cr, 0, top, width, kRowHeight);
@@ -389,32 +433,48 @@ void drawMenu(cairo_t* cr, const NSMenu& menu, int width, NSInteger highlighted)
       double shade = menu.itemAtIndex(i)->isEnabled() ? 0.0 : 0.6;
       cairo_set_source_rgb(cr, shade, shade, shade);
     }
-    cairo_move_to(cr, 8, top + 13);
+    cairo_move_to(cr, kTitleInset, top + 13);
     // A title that is not UTF-8 would put the context in error and end all drawing of the menu.
     cairo_show_text(cr, kv::validUTF8(menu.itemAtIndex(i)->title()).c_str());
   }
   cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
   cairo_set_line_width(cr, 1);
-  cairo_rectangle(cr, 0.5, 0.5, width - 1, static_cast<double>(menu.numberOfItems() * kRowHeight) - 1);
+  cairo_rectangle(cr, 0.5, 0.5, width - 1, layout.height() - 1);
   cairo_stroke(cr);
 }
 
+// Waits for the next event of the connection; false when the time given
+// (milliseconds, negative: no limit) ran out first.
+bool nextEvent(Display* d, XEvent* event, int timeoutMs) {
+  if (timeoutMs >= 0 && !XPending(d)) {
+    pollfd connection{ConnectionNumber(d), POLLIN, 0};
+    if (poll(&connection, 1, timeoutMs) <= 0 && !XPending(d)) return false;
+  }
+  XNextEvent(d, event);
+  return true;
+}
+
 NSInteger runMenuInX11(const NSMenu& menu, NSRect frameInWindow, NSView* view, NSInteger highlighted) {
+  using Row = kv::PopUpMenuLayout::Row;
   auto* connection = static_cast<X11Connection*>(kv::DisplayConnection::current());
   if (!connection || menu.numberOfItems() == 0) return -1;
   auto* backend = static_cast<X11Backend*>(view->window()->backend());
   if (!backend) return -1;
   Display* d = connection->display();
-  int width = std::max(80, static_cast<int>(std::lround(frameInWindow.size.width)));
-  int height = static_cast<int>(menu.numberOfItems() * kRowHeight);
-  int x = 0, y = 0;
-  backend->screenPosition(NSMakePoint(frameInWindow.origin.x, NSMaxY(frameInWindow)), &x, &y);
+  int anchorX = 0, anchorY = 0;
+  backend->screenPosition(NSMakePoint(frameInWindow.origin.x, NSMaxY(frameInWindow)), &anchorX, &anchorY);
+  NSRect screen = connection->screenFrame();
+  kv::PopUpMenuLayout layout(static_cast<int>(menu.numberOfItems()), kRowHeight,
+                             menuWidth(menu, frameInWindow.size.width), anchorX, anchorY,
+                             static_cast<int>(screen.size.width), static_cast<int>(screen.size.height));
+  layout.reveal(static_cast<int>(highlighted));
+  int width = layout.width(), height = layout.height();
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
   attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
-  Window popup =
-      XCreateWindow(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-                    CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
+  Window popup = XCreateWindow(d, DefaultRootWindow(d), layout.x(), layout.y(), static_cast<unsigned>(width),
+                               static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                               CWOverrideRedirect | CWEventMask, &attributes);
   XMapRaised(d, popup);
   XGrabPointer(d, popup, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync, GrabModeAsync,
                None, None, CurrentTime);
@@ -424,7 +484,7 @@ NSInteger runMenuInX11(const NSMenu& menu, NSRect frameInWindow, NSView* view, N
   cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   cairo_t* cr = cairo_create(image);
   auto show = [&] {
-    drawMenu(cr, menu, width, highlighted);
+    drawMenu(cr, menu, layout, highlighted);
     cairo_surface_flush(image);
     cairo_t* screen = cairo_create(surface);
     cairo_set_source_surface(screen, image, 0, 0);
@@ -441,9 +501,16 @@ NSInteger runMenuInX11(const NSMenu& menu, NSRect frameInWindow, NSView* view, N
   bool pressedInMenu = false;
   NSInteger chosen = -1;
   bool done = false;
-  auto rowAt = [&](int px, int py) -> NSInteger {
-    if (px < 0 || px >= width || py < 0 || py >= height) return -1;
-    return py / kRowHeight;
+  int pointerRow = -1;  // the row under the pointer, -1 outside the menu
+  auto pointAt = [&](int px, int py) {
+    pointerRow = layout.rowAt(px, py);
+    highlighted = layout.itemAtRow(pointerRow);
+  };
+  // While the pointer rests on an arrow the menu scrolls a row at a time,
+  // and the item that comes under the pointer is highlighted.
+  auto scrolling = [&] {
+    Row row = pointerRow < 0 ? Row::Item : layout.kind(pointerRow);
+    return row == Row::ArrowUp ? -1 : row == Row::ArrowDown ? 1 : 0;
   };
   // Events of the other windows wait until the menu closes (the release of
   // the opening click, a close from the window manager); their exposures
@@ -451,7 +518,12 @@ NSInteger runMenuInX11(const NSMenu& menu, NSRect frameInWindow, NSView* view, N
   std::vector<XEvent> waiting;
   while (!done) {
     XEvent event;
-    XNextEvent(d, &event);
+    if (!nextEvent(d, &event, scrolling() ? kScrollIntervalMs : -1)) {
+      layout.scrollBy(scrolling());
+      highlighted = layout.itemAtRow(pointerRow);
+      show();
+      continue;
+    }
     if (event.xany.window != popup) {
       if (event.type != Expose) waiting.push_back(event);
       continue;
@@ -461,19 +533,36 @@ NSInteger runMenuInX11(const NSMenu& menu, NSRect frameInWindow, NSView* view, N
         show();
         break;
       case MotionNotify:
-        highlighted = rowAt(event.xmotion.x, event.xmotion.y);
+        pointAt(event.xmotion.x, event.xmotion.y);
         show();
         break;
-      case ButtonPress:
-        if (rowAt(event.xbutton.x, event.xbutton.y) < 0)
+      case ButtonPress: {
+        XButtonEvent& b = event.xbutton;
+        if (b.button == Button4 || b.button == Button5) {  // the wheel scrolls
+          layout.scrollBy(b.button == Button4 ? -1 : 1);
+          pointAt(b.x, b.y);
+          show();
+          break;
+        }
+        int row = layout.rowAt(b.x, b.y);
+        if (row < 0) {
           done = true;
-        else
+        } else {
           pressedInMenu = true;
+          // A press on an arrow scrolls by a row at once.
+          if (layout.kind(row) != Row::Item) layout.scrollBy(layout.kind(row) == Row::ArrowUp ? -1 : 1);
+          pointAt(b.x, b.y);
+          show();
+        }
         break;
+      }
       case ButtonRelease: {
-        NSInteger row = rowAt(event.xbutton.x, event.xbutton.y);
-        if (pressedInMenu || nowSeconds() - opened >= 0.25) {
-          chosen = row;
+        XButtonEvent& b = event.xbutton;
+        if (b.button == Button4 || b.button == Button5) break;
+        int row = layout.rowAt(b.x, b.y);
+        bool onArrow = row >= 0 && layout.kind(row) != Row::Item;
+        if (!onArrow && (pressedInMenu || nowSeconds() - opened >= kQuickClickSeconds)) {
+          chosen = layout.itemAtRow(row);
           done = true;
         }
         break;
@@ -489,6 +578,7 @@ NSInteger runMenuInX11(const NSMenu& menu, NSRect frameInWindow, NSView* view, N
           --highlighted;
         else if (c == "\xEF\x9C\x81" && highlighted + 1 < menu.numberOfItems())
           ++highlighted;
+        layout.reveal(static_cast<int>(highlighted));
         show();
         break;
       }

@@ -43,6 +43,9 @@ class NSControl : public NSView {
   void setAlignment(NSTextAlignment alignment);
 
   bool acceptsFirstResponder() const override { return enabled_; }
+  // Without full keyboard access Tab passes buttons, menus and matrices by:
+  // of the controls only text fields take part in the key-view loop.
+  bool canBecomeKeyView() const override { return false; }
 
  protected:
   std::shared_ptr<NSObject> value_;

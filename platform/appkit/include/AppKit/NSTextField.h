@@ -3,7 +3,8 @@
 // by the key-view loop) starts editing with the whole text selected, typing
 // replaces the selection or appends, Delete removes, Escape cancels. Return or
 // leaving the field ends editing and sends the action, provided the formatter
-// accepts the text; refused text keeps the field editing and sends nothing.
+// accepts the text (text left as it was is not checked again); refused text
+// keeps the field editing and sends nothing.
 #include <AppKit/NSControl.h>
 
 class NSColor;
@@ -34,6 +35,7 @@ class NSTextField : public NSControl {
   void setEnabled(bool enabled) override;
 
   bool acceptsFirstResponder() const override { return isEnabled() && editable_; }
+  bool canBecomeKeyView() const override { return NSView::canBecomeKeyView(); }
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;
   void mouseDown(NSEvent* event) override;

@@ -77,12 +77,15 @@ class NSView : public NSResponder {
   NSTrackingRectTag addTrackingRect(NSRect rect, NSResponder* owner, void* userData, bool assumeInside);
   void removeTrackingRect(NSTrackingRectTag tag);
 
-  // The key-view loop (neither direction owns its view).
+  // The key-view loop (neither direction owns its view). The valid key view
+  // follows the links to the first view that can become key; where the
+  // links end (or none were set), or in a window that recalculates its
+  // loop, the window's reading order goes on.
   void setNextKeyView(NSView* next);
   NSView* nextKeyView() const;
   NSView* previousKeyView() const;
-  NSView* nextValidKeyView() const;
-  NSView* previousValidKeyView() const;
+  NSView* nextValidKeyView() const { return validKeyView(true); }
+  NSView* previousValidKeyView() const { return validKeyView(false); }
   virtual bool canBecomeKeyView() const { return acceptsFirstResponder() && !isHiddenOrHasHiddenAncestor(); }
   bool isHiddenOrHasHiddenAncestor() const;
 
@@ -105,6 +108,7 @@ class NSView : public NSResponder {
   NSRect rectToSuperview(NSRect r) const;
   NSRect rectFromSuperview(NSRect r) const;
   void frameChanged(NSRect old);
+  NSView* validKeyView(bool forward) const;
 
   NSRect frame_;
   NSRect bounds_;

@@ -78,7 +78,8 @@ class NSWindow : public NSResponder {
   void makeKeyAndOrderFront(NSObject* sender);
   void orderFront(NSObject* sender);
   void orderOut(NSObject* sender);
-  // Tells the delegate windowWillClose:, then orders the window out.
+  // Ends the editing of the first responder (a field sends its action), tells
+  // the delegate windowWillClose:, then orders the window out.
   void close();
 
   NSResponder* firstResponder() const;
@@ -91,6 +92,12 @@ class NSWindow : public NSResponder {
   bool autorecalculatesKeyViewLoop() const { return autorecalculatesKeyViewLoop_; }
   void selectNextKeyView(NSObject* sender);
   void selectPreviousKeyView(NSObject* sender);
+  // The key-view loop the window makes where its views set none: the view
+  // after (forward) or before `from` among those that can become key, in
+  // reading order (rows from the top down, each from the left; a view whose
+  // middle lies within a row's height reads in that row), starting again
+  // past the end; from null, the first (or last).
+  NSView* keyViewInReadingOrder(const NSView* from, bool forward) const;
   void setAcceptsMouseMovedEvents(bool accepts) { acceptsMouseMoved_ = accepts; }
   bool acceptsMouseMovedEvents() const { return acceptsMouseMoved_; }
 
@@ -106,7 +113,8 @@ class NSWindow : public NSResponder {
   // Paints every dirty view; a shown window then presents what changed.
   void displayIfNeeded();
   void display();
-  // The window's pixels (premultiplied ARGB, row 0 at the top).
+  // The window's pixels (premultiplied ARGB, row 0 at the top); an opaque
+  // window's are opaque, as the screen shows them.
   std::shared_ptr<NSBitmapImageRep> backingImage() const;
 
   // Every window that is on screen.
@@ -128,6 +136,7 @@ class NSWindow : public NSResponder {
     bool inside;
   };
   void updateTracking(NSEvent* event);
+  void selectKeyView(bool forward);
   void ensureBacking();
   NSView* hitView(NSPoint location) const;
 

@@ -1,17 +1,46 @@
-#include "pell_parameters.h"
-
-#include <AudioToolbox/AudioToolbox.h>
+#pragma once
+// Pell's layout, declared once for the effect, its slot effects, its editor
+// and its demo-preset tool: 77 global parameters (the five master ones, seven
+// per effect slot, then the eight sequence types and the eight sequence mix
+// levels) with their names, units, ranges, defaults and value strings.
 
 #include <iterator>
 
-#include "pell_slot_effects.h"
+#include "parameter_layout.h"
+
+constexpr unsigned kPellParameterCount = 77;
+
+// Slot N's parameters from 5 + 7 (N - 1), in this order.
+enum KV_Pell_Slot_Field : unsigned {
+  kPellSlot_Type = 0,        // KV_Pell_Effect_Type
+  kPellSlot_Rate = 1,        // Hz
+  kPellSlot_Phase = 2,       // 0 .. 1, the modulation's start phase
+  kPellSlot_Depth = 3,       // ms
+  kPellSlot_Delay = 4,       // ms
+  kPellSlot_Quality = 5,     // -1 .. 1, the all-pass coefficient
+  kPellSlot_ToneFactor = 6,  // 0 .. 2
+};
+inline constexpr KV_Slot_Parameters kPellSlots{7};
+
+constexpr unsigned kPellSequenceTypeId = 61;      // Sequence 1 Type .. Sequence 8 Type: 61..68
+constexpr unsigned kPellSequenceMixLevelId = 69;  // Sequence 1 Mix Level .. 8: 69..76
+
+// Effect N Type values.
+enum KV_Pell_Effect_Type : unsigned {
+  kPellEffect_None = 0,
+  kPellEffect_Vibrato = 1,
+  kPellEffect_ReverbDelay = 2,
+  kPellEffect_RingMod = 3,
+  kPellEffect_Suboctave = 4,
+  kPellEffect_HarmonicGenerator = 5,
+};
 
 // Effect 2 alone reaches a 5000 ms delay (ID 16); the other slots stop at 1000 ms.
-const KV_Parameter_Row kPellParameters[kPellParameterCount] = {
+inline constexpr KV_Parameter_Row kPellParameters[kPellParameterCount] = {
     {0, kAudioUnitParameterUnit_LinearGain, 1.0f, 0.0f, 1.0f},
     {1, kAudioUnitParameterUnit_LinearGain, 1.0f, -1.0f, 1.0f},
     {2, kAudioUnitParameterUnit_Boolean, 0.0f, 0.0f, 1.0f},
-    {3, kAudioUnitParameterUnit_BPM, 120.0f, 20.0f, 400.0f},
+    kTempoRow,
     {4, kAudioUnitParameterUnit_Boolean, 0.0f, 0.0f, 1.0f},
     {5, kAudioUnitParameterUnit_Indexed, 0.0f, 0.0f, 5.0f},
     {6, kAudioUnitParameterUnit_Hertz, 1.0f, 0.0f, 5000.0f},
@@ -87,7 +116,7 @@ const KV_Parameter_Row kPellParameters[kPellParameterCount] = {
     {76, kAudioUnitParameterUnit_MixerFaderCurve1, 1.0f, 0.0f, 1.0f},
 };
 
-const char* const kPellParameterNames[kPellParameterCount] = {
+inline constexpr const char* kPellParameterNames[kPellParameterCount] = {
     "Output Level",         "Wet/Dry Mix",          "Sync With Host",       "Tempo",
     "Stereo Split",         "Effect 1 Type",        "Effect 1 Rate",        "Effect 1 Phase",
     "Effect 1 Depth",       "Effect 1 Delay",       "Effect 1 Quality",     "Effect 1 Tone Factor",
@@ -110,13 +139,20 @@ const char* const kPellParameterNames[kPellParameterCount] = {
     "Sequence 8 Mix Level",
 };
 
-KV_Value_Strings pell_value_strings(unsigned id) {
-  static const char* const effect_types[] = {"None/Tremolo", "Vibrato",   "Reverb Delay",
-                                             "Ring Mod",     "Suboctave", "Harmonic Generator"};
-  static const char* const sequence_types[] = {"Off", "Level", "Curve"};
-  const bool effect_type = id >= kPellSlotParameterBase && id < kPellSequenceTypeId &&
-                           (id - kPellSlotParameterBase) % kPellSlotParameterCount == 0;
-  if (effect_type) return {effect_types, std::size(effect_types)};
-  if (id >= kPellSequenceTypeId && id < kPellSequenceMixLevelId) return {sequence_types, std::size(sequence_types)};
+inline constexpr const char* kPellEffectTypeStrings[] = {"None/Tremolo", "Vibrato",   "Reverb Delay",
+                                                         "Ring Mod",     "Suboctave", "Harmonic Generator"};
+inline constexpr const char* kPellSequenceTypeStrings[] = {"Off", "Level", "Curve"};
+
+// "None/Tremolo" .. "Harmonic Generator" for Effect N Type (5 + 7k), "Off",
+// "Level", "Curve" for Sequence N Type (61..68).
+inline KV_Value_Strings pell_value_strings(unsigned id) {
+  if (kPellSlots.contains(id) && kPellSlots.field_of(id) == kPellSlot_Type)
+    return {kPellEffectTypeStrings, std::size(kPellEffectTypeStrings)};
+  if (id >= kPellSequenceTypeId && id < kPellSequenceMixLevelId)
+    return {kPellSequenceTypeStrings, std::size(kPellSequenceTypeStrings)};
   return {nullptr, 0};
 }
+
+inline constexpr KV_Parameter_Layout kPellLayout{kPellParameters, kPellParameterNames, &pell_value_strings,
+                                                 kPellSequenceTypeId, kPellSequenceMixLevelId};
+static_assert(is_laid_out(kPellLayout, kPellSlots));

@@ -1,18 +1,44 @@
-#include "vix_parameters.h"
+#pragma once
+// VixV2's layout, declared once for the effect, its slot stage, its editor
+// and its demo-preset tool: 70 global parameters (the five master ones, six
+// per filter slot, Filter X, then the eight sequence types and the eight
+// sequence mix levels) with their names, units, ranges, defaults and value
+// strings.
 
-#include <AudioToolbox/AudioToolbox.h>
-
+#include <cstdint>
 #include <iterator>
 
-#include "vix_slot_stage.h"
+#include "parameter_layout.h"
+
+constexpr unsigned kVixParameterCount = 70;
+
+// Slot N's parameters from 5 + 6 (N - 1), in this order.
+enum KV_Vix_Slot_Field : unsigned {
+  kVixField_FilterType = 0,  // KV_Vix_Filter_Type
+  kVixField_Frequency = 1,   // Hz, 0 ... 10000
+  kVixField_Q = 2,           // 0.5 ... 1
+  kVixField_LfoBeats = 3,    // "LFO Rate N": beats per LFO cycle; kVixLfoStoppedBeats stops the LFO
+  kVixField_LfoPhase = 4,    // start phase in cycles, 0 ... 1
+  kVixField_LfoDepth = 5,    // 0 ... 1
+};
+inline constexpr KV_Slot_Parameters kVixSlots{6};
+
+constexpr unsigned kVixFilterXId = 53;           // the second stage's share of the slot's Q, 0 ... 1
+constexpr unsigned kVixSequenceTypeId = 54;      // Sequence 1 Type .. Sequence 8 Type: 54..61
+constexpr unsigned kVixSequenceMixLevelId = 62;  // Sequence 1 Mix Level .. 8: 62..69
+
+constexpr float kVixLfoStoppedBeats = 1000.0f;  // an LFO Rate of 1000 beats holds the LFO still
+
+// Filter Type N values.
+enum KV_Vix_Filter_Type : int32_t { kVixFilter_LowPass = 0, kVixFilter_BandPass = 1, kVixFilter_HighPass = 2 };
 
 // Slot N's Frequency defaults run in octaves from 55 Hz but for slot 6 (1720 Hz),
 // its LFO Phase defaults in eighths of a cycle; LFO Phase carries the Hertz unit.
-const KV_Parameter_Row kVixParameters[kVixParameterCount] = {
+inline constexpr KV_Parameter_Row kVixParameters[kVixParameterCount] = {
     {0, kAudioUnitParameterUnit_LinearGain, 1.0f, 0.0f, 1.0f},
     {1, kAudioUnitParameterUnit_LinearGain, 1.0f, -1.0f, 1.0f},
     {2, kAudioUnitParameterUnit_Boolean, 0.0f, 0.0f, 1.0f},
-    {3, kAudioUnitParameterUnit_BPM, 120.0f, 20.0f, 400.0f},
+    kTempoRow,
     {4, kAudioUnitParameterUnit_Boolean, 0.0f, 0.0f, 1.0f},
     {5, kAudioUnitParameterUnit_Indexed, 0.0f, 0.0f, 2.0f},
     {6, kAudioUnitParameterUnit_Hertz, 55.0f, 0.0f, 10000.0f},
@@ -81,7 +107,7 @@ const KV_Parameter_Row kVixParameters[kVixParameterCount] = {
     {69, kAudioUnitParameterUnit_MixerFaderCurve1, 1.0f, 0.0f, 1.0f},
 };
 
-const char* const kVixParameterNames[kVixParameterCount] = {
+inline constexpr const char* kVixParameterNames[kVixParameterCount] = {
     "Output",
     "Wet/Dry",
     "Use Host Syncronization",
@@ -154,12 +180,19 @@ const char* const kVixParameterNames[kVixParameterCount] = {
     "Sequence 8 Mix Level",
 };
 
-KV_Value_Strings vix_value_strings(unsigned id) {
-  static const char* const filter_types[] = {"Lowpass", "Bandpass", "Highpass"};
-  static const char* const sequence_types[] = {"Off", "Constant", "Bezier Curve"};
-  const bool filter_type = id >= kVixSlotParameterBase && id < kVixFilterXId &&
-                           (id - kVixSlotParameterBase) % kVixSlotParameterCount == kVixField_FilterType;
-  if (filter_type) return {filter_types, std::size(filter_types)};
-  if (id >= kVixSequenceTypeId && id < kVixSequenceMixLevelId) return {sequence_types, std::size(sequence_types)};
+inline constexpr const char* kVixFilterTypeStrings[] = {"Lowpass", "Bandpass", "Highpass"};
+inline constexpr const char* kVixSequenceTypeStrings[] = {"Off", "Constant", "Bezier Curve"};
+
+// "Lowpass", "Bandpass", "Highpass" for Filter Type N (5 + 6k), "Off",
+// "Constant", "Bezier Curve" for Sequence N Type (54..61).
+inline KV_Value_Strings vix_value_strings(unsigned id) {
+  if (kVixSlots.contains(id) && kVixSlots.field_of(id) == kVixField_FilterType)
+    return {kVixFilterTypeStrings, std::size(kVixFilterTypeStrings)};
+  if (id >= kVixSequenceTypeId && id < kVixSequenceMixLevelId)
+    return {kVixSequenceTypeStrings, std::size(kVixSequenceTypeStrings)};
   return {nullptr, 0};
 }
+
+inline constexpr KV_Parameter_Layout kVixLayout{kVixParameters, kVixParameterNames, &vix_value_strings,
+                                                kVixSequenceTypeId, kVixSequenceMixLevelId};
+static_assert(is_laid_out(kVixLayout, kVixSlots));

@@ -1,16 +1,44 @@
-#include "dorn_parameters.h"
-
-#include <AudioToolbox/AudioToolbox.h>
+#pragma once
+// Dorn's layout, declared once for the effect, its slot effects, its editor
+// and its demo-preset tool: 69 global parameters (the five master ones, six
+// per effect slot, then the eight sequence types and the eight sequence mix
+// levels) with their names, units, ranges, defaults and value strings.
 
 #include <iterator>
 
-#include "dorn_slot_effects.h"
+#include "parameter_layout.h"
 
-const KV_Parameter_Row kDornParameters[kDornParameterCount] = {
+constexpr unsigned kDornParameterCount = 69;
+
+// Slot N's parameters from 5 + 6 (N - 1), in this order.
+enum KV_Dorn_Slot_Field : unsigned {
+  kDornSlot_Type = 0,       // KV_Dorn_Effect_Type
+  kDornSlot_Frequency = 1,  // Hz
+  kDornSlot_Resonance = 2,
+  kDornSlot_Drive = 3,
+  kDornSlot_Stages = 4,   // 0 .. 3: one to four ladder stages
+  kDornSlot_Formant = 5,  // 0 .. 9: a row of the vowel table
+};
+inline constexpr KV_Slot_Parameters kDornSlots{6};
+
+constexpr unsigned kDornSequenceTypeId = 53;      // Sequence 1 Type .. Sequence 8 Type: 53..60
+constexpr unsigned kDornSequenceMixLevelId = 61;  // Sequence 1 Mix Level .. 8: 61..68
+
+// Effect N Type values.
+enum KV_Dorn_Effect_Type : long {
+  kDornEffect_None = 0,
+  kDornEffect_LowPass = 1,
+  kDornEffect_BandPass = 2,
+  kDornEffect_HighPass = 3,
+  kDornEffect_FormantLowPass = 4,
+  kDornEffect_FormantBandPass = 5,
+};
+
+inline constexpr KV_Parameter_Row kDornParameters[kDornParameterCount] = {
     {0, kAudioUnitParameterUnit_LinearGain, 1.0f, 0.0f, 1.0f},
     {1, kAudioUnitParameterUnit_LinearGain, 1.0f, -1.0f, 1.0f},
     {2, kAudioUnitParameterUnit_Boolean, 0.0f, 0.0f, 1.0f},
-    {3, kAudioUnitParameterUnit_BPM, 120.0f, 20.0f, 400.0f},
+    kTempoRow,
     {4, kAudioUnitParameterUnit_Boolean, 0.0f, 0.0f, 1.0f},
     {5, kAudioUnitParameterUnit_Indexed, 0.0f, 0.0f, 5.0f},
     {6, kAudioUnitParameterUnit_Hertz, 800.0f, 0.0f, 16000.0f},
@@ -78,7 +106,7 @@ const KV_Parameter_Row kDornParameters[kDornParameterCount] = {
     {68, kAudioUnitParameterUnit_MixerFaderCurve1, 1.0f, 0.0f, 1.0f},
 };
 
-const char* const kDornParameterNames[kDornParameterCount] = {
+inline constexpr const char* kDornParameterNames[kDornParameterCount] = {
     "Output Level",         "Wet/Dry Mix",          "Sync With Host",       "Tempo",
     "Stereo Split",         "Effect 1 Type",        "Effect 1 Frequency",   "Effect 1 Resonance",
     "Effect 1 Drive",       "Effect 1 Stages",      "Effect 1 Formant",     "Effect 2 Type",
@@ -99,13 +127,20 @@ const char* const kDornParameterNames[kDornParameterCount] = {
     "Sequence 8 Mix Level",
 };
 
-KV_Value_Strings dorn_value_strings(unsigned id) {
-  static const char* const effect_types[] = {"None/Tremolo", "Low Pass",         "Band Pass",
-                                             "High Pass",    "Formant Low Pass", "Formant Band Pass"};
-  static const char* const sequence_types[] = {"Off", "Level", "Curve"};
-  const bool effect_type = id >= kDornSlotParameterBase && id < kDornSequenceTypeId &&
-                           (id - kDornSlotParameterBase) % kDornSlotParameterCount == 0;
-  if (effect_type) return {effect_types, std::size(effect_types)};
-  if (id >= kDornSequenceTypeId && id < kDornSequenceMixLevelId) return {sequence_types, std::size(sequence_types)};
+inline constexpr const char* kDornEffectTypeStrings[] = {"None/Tremolo", "Low Pass",         "Band Pass",
+                                                         "High Pass",    "Formant Low Pass", "Formant Band Pass"};
+inline constexpr const char* kDornSequenceTypeStrings[] = {"Off", "Level", "Curve"};
+
+// "None/Tremolo" .. "Formant Band Pass" for Effect N Type (5 + 6k), "Off",
+// "Level", "Curve" for Sequence N Type (53..60).
+inline KV_Value_Strings dorn_value_strings(unsigned id) {
+  if (kDornSlots.contains(id) && kDornSlots.field_of(id) == kDornSlot_Type)
+    return {kDornEffectTypeStrings, std::size(kDornEffectTypeStrings)};
+  if (id >= kDornSequenceTypeId && id < kDornSequenceMixLevelId)
+    return {kDornSequenceTypeStrings, std::size(kDornSequenceTypeStrings)};
   return {nullptr, 0};
 }
+
+inline constexpr KV_Parameter_Layout kDornLayout{kDornParameters, kDornParameterNames, &dorn_value_strings,
+                                                 kDornSequenceTypeId, kDornSequenceMixLevelId};
+static_assert(is_laid_out(kDornLayout, kDornSlots));
