@@ -233,22 +233,23 @@ def pairings():
 NOTES = """## Why some pairings stay short of the goal
 
 - **The ladder recurrence sets a floor.** A stage's update is a chain across time that no packing
-  shortens: L + f·B, then (v − L) − d·B, then B + f·H, six dependent f32 operations of 4 cycles each
-  on this processor, 24 cycles per sub-sample and 48 per frame at the doubled rate. Packed into lanes,
-  every stage of both channels runs in those same 48 cycles, so a ladder slot of 1 to 4 stages costs
-  about 20 to 25 ns per frame at this machine's clock (about 2.0 to 2.5 GHz). A 4-stage slot at 13 ns
-  would need 3.7 GHz, or a shorter chain: fused multiply-adds or reordered sums, which the bit-exact
-  recurrence rules out. The same floor keeps the ladders from 2× the cheapest linear filter, mda
-  RezFilter (with its envelope and LFO off), which takes about 45 instructions per stereo frame.
+  shortens: L + f·B, then (v − L) − d·B, then B + f·H, six dependent f32 operations per sub-sample and
+  twelve per frame at the doubled rate. Packed into lanes, every stage of both channels runs in that
+  same chain, so a ladder slot costs about the same per frame at 1 to 4 stages: twelve operations'
+  latency, 36 to 48 cycles on a processor whose float add and multiply take 3 to 4. A shorter chain
+  would need fused multiply-adds or reordered sums, which the bit-exact recurrence rules out. The same
+  floor keeps the ladders from 2× the cheapest linear filter, mda RezFilter (with its envelope and LFO
+  off), which takes about 45 instructions per stereo frame.
 - **Our filters and generators run at twice the rate.** Every ladder, and Pell's ring modulator and
   harmonic generator, interpolate each sample with a zero, run their core on both sub-samples and
   decimate, through two BiQuads per channel: four BiQuad steps per frame and channel before any
   filtering. The swh ring modulator and harmonic generator take about 50 to 60 instructions per stereo
   frame, room for little more than one product or polynomial per sample at the base rate; our
   oversampled ones cannot come near that.
-- **A slot's time is a difference of two medians.** Where a slot does little (a VixV2 slot takes
-  about 14 instructions per frame beside the 406 of the effect with every sequence Off), its time
-  column is mostly the noise of the shared machine; read its instruction ratio.
+- **A slot's time is a difference of two medians.** Where a slot does little (a VixV2 slot adds a
+  few instructions per frame to the effect with every sequence Off: its filter bank runs the eight
+  slots side by side in vector lanes either way), its time column is mostly the noise of the shared
+  machine; read its instruction ratio.
 - **Short slices cost more per frame.** The packed chain fills and drains at each block (1 + 2 N
   steps each way), a larger share of a 64-frame slice (128 steps) than of a 512-frame one; the
   engine's own work per slice adds to that.
