@@ -10,15 +10,15 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out="$root/out"
 mkdir -p "$out"
 "$root/build/host/kvsignal" "$out/demo-input.wav"
-echo "demo signal:  $out/demo-input.wav"
+printf "%-14s %s\n" "demo signal:" "$out/demo-input.wav"
 for preset in "$root"/presets/*-Demo.aupreset; do
   effect=$(basename "$preset" -Demo.aupreset)
   "$root/build/host/kvhost" render "$effect" -i "$out/demo-input.wav" -o "$out/demo-$effect.wav" --preset "$preset"
-  echo "$effect:        $out/demo-$effect.wav"
+  printf "%-14s %s\n" "$effect:" "$out/demo-$effect.wav"
 done
 # Each effect's editor, drawn with its demo preset.
 for preset in "$root"/presets/*-Demo.aupreset; do
   effect=$(basename "$preset" -Demo.aupreset)
   "$root/build/host/kvhost" snapshot "$effect" --preset "$preset" -o "$out/$effect-editor.png"
-  echo "$effect editor: $out/$effect-editor.png"
+  printf "%-14s %s\n" "$effect editor:" "$out/$effect-editor.png"
 done
