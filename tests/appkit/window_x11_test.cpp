@@ -244,6 +244,35 @@ TEST_F(X11Window, AWindowMayOutliveTheDisplayItWasShownOn) {
   window.reset();
 }
 
+// Records that its window was about to close.
+struct CloseRecorder : NSObject, NSWindowDelegate {
+  int closes = 0;
+  void windowWillClose(NSNotification*) override { ++closes; }
+};
+
+TEST_F(X11Window, AWindowAnotherClientDestroysClosesAsFromItsCloseBox) {
+  Display* probe = XOpenDisplay(server.display.c_str());
+  ASSERT_TRUE(probe);
+  auto recorder = std::make_shared<CloseRecorder>();
+  window->setDelegate(recorder.get());
+  window->makeKeyAndOrderFront(nullptr);
+  Window target = 0;
+  for (int i = 0; i < 5000 && !target; ++i, usleep(2000)) target = findWindow(probe, 200, 100);
+  ASSERT_NE(target, 0u);
+  XDestroyWindow(probe, target);
+  XSync(probe, False);
+  for (int i = 0; i < 5000 && window->isVisible(); ++i, usleep(2000)) app->updateWindows();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(recorder->closes, 1);
+  // What the window does from now on reaches no X window, and raises no X error.
+  window->setTitle("gone");
+  window->makeKeyAndOrderFront(nullptr);
+  window->display();
+  window->close();
+  window->setDelegate(nullptr);
+  XCloseDisplay(probe);
+}
+
 TEST_F(X11Window, ASecondPressFarFromTheFirstIsANewClickWhereverThePointerMovedBetween) {
   Display* probe = XOpenDisplay(server.display.c_str());
   ASSERT_TRUE(probe);

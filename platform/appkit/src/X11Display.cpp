@@ -30,6 +30,23 @@ extern NSInteger (*runMenuOnScreen)(const NSMenu& menu, NSRect frameInWindow, NS
 
 namespace {
 
+// A window another client destroyed is still drawn to, moved or unmapped
+// until its DestroyNotify arrives; those requests fail with BadWindow or
+// BadDrawable, and the pixmaps and graphics contexts cairo makes on it with
+// BadPixmap or BadGC when it frees them. The window survives them all. Every
+// other error goes to the handler there was before.
+XErrorHandler errorHandlerBefore = nullptr;
+int passOverGoneWindows(Display* display, XErrorEvent* error) {
+  switch (error->error_code) {
+    case BadWindow:
+    case BadDrawable:
+    case BadPixmap:
+    case BadGC:
+      return 0;
+  }
+  return errorHandlerBefore ? errorHandlerBefore(display, error) : 0;
+}
+
 double nowSeconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -58,6 +75,10 @@ class X11Backend : public kv::WindowBackend {
   // The connection closed, and its windows and cursors with it: from now on
   // this backend does nothing.
   void disconnect() { connection_ = nullptr; }
+  // Another client destroyed the window: the backend lets go of it and does
+  // nothing from now on, and the window closes as from its close box, so that
+  // what closing it does (ending an edit, saving) still happens.
+  void destroyedElsewhere();
 
  private:
   NSPoint location(int x, int y) const { return {x + 0.5, window_.frame().size.height - y - 0.5}; }
@@ -81,6 +102,8 @@ class X11Connection : public kv::DisplayConnection {
  public:
   explicit X11Connection(Display* display) : display_(display) {
     deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
+    XErrorHandler before = XSetErrorHandler(passOverGoneWindows);
+    if (before != passOverGoneWindows) errorHandlerBefore = before;
   }
   ~X11Connection() override {
     for (auto& [id, backend] : backends_) backend->disconnect();
@@ -106,6 +129,8 @@ class X11Connection : public kv::DisplayConnection {
       if (found == backends_.end()) continue;
       if (event.type == ClientMessage && static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_)
         found->second->window().close();
+      else if (event.type == DestroyNotify)
+        found->second->destroyedElsewhere();
       else
         found->second->handle(event);
     }
@@ -153,6 +178,12 @@ X11Backend::~X11Backend() {
   if (invisible_) XFreeCursor(connection_->display(), invisible_);
   XDestroyWindow(connection_->display(), xwindow_);
   XFlush(connection_->display());
+}
+
+void X11Backend::destroyedElsewhere() {
+  connection_->remove(this);
+  connection_ = nullptr;
+  window_.close();
 }
 
 void X11Backend::show() {
