@@ -4,8 +4,6 @@
 // per effect slot, then the eight sequence types and the eight sequence mix
 // levels) with their names, units, ranges, defaults and value strings.
 
-#include <iterator>
-
 #include "parameter_layout.h"
 
 constexpr unsigned kDornParameterCount = 69;
@@ -127,20 +125,12 @@ inline constexpr const char* kDornParameterNames[kDornParameterCount] = {
     "Sequence 8 Mix Level",
 };
 
+// The value strings of Effect N Type and of Sequence N Type.
 inline constexpr const char* kDornEffectTypeStrings[] = {"None/Tremolo", "Low Pass",         "Band Pass",
                                                          "High Pass",    "Formant Low Pass", "Formant Band Pass"};
 inline constexpr const char* kDornSequenceTypeStrings[] = {"Off", "Level", "Curve"};
 
-// "None/Tremolo" .. "Formant Band Pass" for Effect N Type (5 + 6k), "Off",
-// "Level", "Curve" for Sequence N Type (53..60).
-inline KV_Value_Strings dorn_value_strings(unsigned id) {
-  if (kDornSlots.contains(id) && kDornSlots.field_of(id) == kDornSlot_Type)
-    return {kDornEffectTypeStrings, std::size(kDornEffectTypeStrings)};
-  if (id >= kDornSequenceTypeId && id < kDornSequenceMixLevelId)
-    return {kDornSequenceTypeStrings, std::size(kDornSequenceTypeStrings)};
-  return {nullptr, 0};
-}
-
-inline constexpr KV_Parameter_Layout kDornLayout{kDornParameters, kDornParameterNames, &dorn_value_strings,
-                                                 kDornSequenceTypeId, kDornSequenceMixLevelId};
-static_assert(is_laid_out(kDornLayout, kDornSlots));
+inline constexpr KV_Parameter_Layout kDornLayout{kDornParameters,        kDornParameterNames,      kDornSlots,
+                                                 kDornEffectTypeStrings, kDornSequenceTypeStrings, kDornSequenceTypeId,
+                                                 kDornSequenceMixLevelId};
+static_assert(is_laid_out(kDornLayout));

@@ -4,8 +4,6 @@
 // per effect slot, then the eight sequence types and the eight sequence mix
 // levels) with their names, units, ranges, defaults and value strings.
 
-#include <iterator>
-
 #include "parameter_layout.h"
 
 constexpr unsigned kPellParameterCount = 77;
@@ -139,20 +137,12 @@ inline constexpr const char* kPellParameterNames[kPellParameterCount] = {
     "Sequence 8 Mix Level",
 };
 
+// The value strings of Effect N Type and of Sequence N Type.
 inline constexpr const char* kPellEffectTypeStrings[] = {"None/Tremolo", "Vibrato",   "Reverb Delay",
                                                          "Ring Mod",     "Suboctave", "Harmonic Generator"};
 inline constexpr const char* kPellSequenceTypeStrings[] = {"Off", "Level", "Curve"};
 
-// "None/Tremolo" .. "Harmonic Generator" for Effect N Type (5 + 7k), "Off",
-// "Level", "Curve" for Sequence N Type (61..68).
-inline KV_Value_Strings pell_value_strings(unsigned id) {
-  if (kPellSlots.contains(id) && kPellSlots.field_of(id) == kPellSlot_Type)
-    return {kPellEffectTypeStrings, std::size(kPellEffectTypeStrings)};
-  if (id >= kPellSequenceTypeId && id < kPellSequenceMixLevelId)
-    return {kPellSequenceTypeStrings, std::size(kPellSequenceTypeStrings)};
-  return {nullptr, 0};
-}
-
-inline constexpr KV_Parameter_Layout kPellLayout{kPellParameters, kPellParameterNames, &pell_value_strings,
-                                                 kPellSequenceTypeId, kPellSequenceMixLevelId};
-static_assert(is_laid_out(kPellLayout, kPellSlots));
+inline constexpr KV_Parameter_Layout kPellLayout{kPellParameters,        kPellParameterNames,      kPellSlots,
+                                                 kPellEffectTypeStrings, kPellSequenceTypeStrings, kPellSequenceTypeId,
+                                                 kPellSequenceMixLevelId};
+static_assert(is_laid_out(kPellLayout));

@@ -60,28 +60,42 @@ struct KV_Slot_Parameters {
 };
 
 // A product's parameters: the table in ID order (IDs 0 .. size - 1) with its
-// names, the strings of its indexed parameters (none, count 0, for the other
-// IDs), and where the eight Sequence N Type and the eight Sequence N Mix Level
-// parameters start.
+// names, its slots' parameters, the strings of its indexed parameters (each
+// slot's field 0, its type, and the eight Sequence N Type), and where the
+// eight Sequence N Type and the eight Sequence N Mix Level parameters start.
 struct KV_Parameter_Layout {
   std::span<const KV_Parameter_Row> parameters;
   const char* const* names;
-  KV_Value_Strings (*value_strings)(unsigned id);
+  KV_Slot_Parameters slots;
+  std::span<const char* const> slot_type_strings;
+  std::span<const char* const> sequence_type_strings;
   unsigned sequence_type_id;       // Sequence N Type at + N - 1
   unsigned sequence_mix_level_id;  // Sequence N Mix Level at + N - 1
 
   constexpr unsigned count() const { return static_cast<unsigned>(parameters.size()); }
+
+  // The value strings of a parameter: none (count 0) for all but the indexed ones.
+  constexpr KV_Value_Strings value_strings(unsigned id) const {
+    if (slots.contains(id) && slots.field_of(id) == 0) return strings_of(slot_type_strings);
+    if (id >= sequence_type_id && id < sequence_mix_level_id) return strings_of(sequence_type_strings);
+    return {nullptr, 0};
+  }
+
+ private:
+  static constexpr KV_Value_Strings strings_of(std::span<const char* const> strings) {
+    return {strings.data(), static_cast<unsigned>(strings.size())};
+  }
 };
 
 // True when the table's rows are in ID order and the parameters follow the
 // suite's order: the master ones, the slots', then the eight sequence types
 // and the eight mix levels, which end the table; and no more of them than
 // kMaxParameterCount.
-constexpr bool is_laid_out(const KV_Parameter_Layout& layout, KV_Slot_Parameters slots) {
+constexpr bool is_laid_out(const KV_Parameter_Layout& layout) {
   if (layout.count() > kMaxParameterCount) return false;
   for (unsigned id = 0; id < layout.count(); ++id)
     if (layout.parameters[id].id != id) return false;
-  return slots.id(kSequenceCount, 0) <= layout.sequence_type_id &&
+  return layout.slots.id(kSequenceCount, 0) <= layout.sequence_type_id &&
          layout.sequence_mix_level_id == layout.sequence_type_id + kSequenceCount &&
          layout.count() == layout.sequence_mix_level_id + kSequenceCount;
 }

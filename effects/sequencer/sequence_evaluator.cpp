@@ -53,14 +53,16 @@ struct Run {
   unsigned segment;
 };
 
-// Turns the phases x[begin ... end - 1], as floats, into segment s's levels in
-// place: t = (x - D) / C through one_over_C, then the level cubic in t.
+// Segment s's bounded level at a phase x (one float or four): t = (x - D) / C
+// through one_over_C, then the level cubic in t.
 template <class Record, class V>
 [[gnu::always_inline]] inline V level_at(const Record& r, unsigned s, V x) {
   const V t = (x - r.segment_D[s]) * r.one_over_C[s];
   return bounded_level(((r.segment_E[s] * t + r.segment_F[s]) * t + r.segment_G[s]) * t + r.segment_H[s]);
 }
 
+// Turns the phases x[begin ...], as floats, into their segments' levels in
+// place, run by run: four at a time, then one by one to the run's end.
 template <class Record>
 void shade_runs(const Record& r, float* x, uint32_t begin, const Run* runs, unsigned count) {
   for (unsigned k = 0; k < count; ++k) {

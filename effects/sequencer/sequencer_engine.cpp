@@ -111,7 +111,7 @@ void KV_Sequencer_Engine<Record>::reset_slots() {
   make_slots_resident();
 }
 
-// A snapshot of this thread's own: the control update's belongs to the render thread.
+// A snapshot of the calling thread's own, apart from the render thread's control update.
 template <class Record>
 void KV_Sequencer_Engine<Record>::make_slots_resident() {
   KV_Parameter_Snapshot parameters;
@@ -122,6 +122,7 @@ void KV_Sequencer_Engine<Record>::make_slots_resident() {
 template <class Record>
 void KV_Sequencer_Engine<Record>::update_controls() {
   if (!clock.tick()) return;
+  KV_Parameter_Snapshot snapshot;
   snapshot.take(layout, host);
   cached.stereo_split = snapshot[kParam_StereoSplit] > 0.0f;
   follower.update(snapshot, host);

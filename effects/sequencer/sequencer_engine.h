@@ -88,7 +88,6 @@ class KV_Sequencer_Engine {
   KV_Sequence_Store<Record> store;
   KV_Tempo_Follower follower;
   KV_Control_Clock clock;
-  KV_Parameter_Snapshot snapshot;  // the parameters of the last control update
   KV_Engine_Controls cached;
   std::unique_ptr<KV_Block_Buffers> blocks;
   std::atomic<uint32_t> channels{0};  // read by the render entry before it enters the gate

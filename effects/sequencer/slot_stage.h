@@ -17,7 +17,8 @@ struct KV_Slot_Context {
 };
 
 // One block: the input, whose non-finite samples the engine has already
-// replaced by 0, and each slot's output buffers, at least `frames` long.
+// replaced by 0 and whose others it holds within +-1e6, and each slot's
+// output buffers, at least `frames` long.
 struct KV_Slot_Block {
   const float* in_left;
   const float* in_right;  // null in mono

@@ -6,7 +6,6 @@
 // strings.
 
 #include <cstdint>
-#include <iterator>
 
 #include "parameter_layout.h"
 
@@ -180,19 +179,11 @@ inline constexpr const char* kVixParameterNames[kVixParameterCount] = {
     "Sequence 8 Mix Level",
 };
 
+// The value strings of Filter Type N and of Sequence N Type.
 inline constexpr const char* kVixFilterTypeStrings[] = {"Lowpass", "Bandpass", "Highpass"};
 inline constexpr const char* kVixSequenceTypeStrings[] = {"Off", "Constant", "Bezier Curve"};
 
-// "Lowpass", "Bandpass", "Highpass" for Filter Type N (5 + 6k), "Off",
-// "Constant", "Bezier Curve" for Sequence N Type (54..61).
-inline KV_Value_Strings vix_value_strings(unsigned id) {
-  if (kVixSlots.contains(id) && kVixSlots.field_of(id) == kVixField_FilterType)
-    return {kVixFilterTypeStrings, std::size(kVixFilterTypeStrings)};
-  if (id >= kVixSequenceTypeId && id < kVixSequenceMixLevelId)
-    return {kVixSequenceTypeStrings, std::size(kVixSequenceTypeStrings)};
-  return {nullptr, 0};
-}
-
-inline constexpr KV_Parameter_Layout kVixLayout{kVixParameters, kVixParameterNames, &vix_value_strings,
-                                                kVixSequenceTypeId, kVixSequenceMixLevelId};
-static_assert(is_laid_out(kVixLayout, kVixSlots));
+inline constexpr KV_Parameter_Layout kVixLayout{kVixParameters,        kVixParameterNames,      kVixSlots,
+                                                kVixFilterTypeStrings, kVixSequenceTypeStrings, kVixSequenceTypeId,
+                                                kVixSequenceMixLevelId};
+static_assert(is_laid_out(kVixLayout));
