@@ -13,16 +13,11 @@ const char* const kTypeItems[] = {"None/Tremolo", "Low Pass", "Band Pass", "High
 const char* const kStageItems[] = {"One", "Two", "Three", "Four"};
 const char* const kFormantItems[] = {"EE", "OO", "I", "U", "ER", "UH", "E", "OW", "AE", "A"};
 
-const KV_Parameter_Row& slot_row(KV_Dorn_Slot_Field field) { return kDornParameters[kDornSlots.id(0, field)]; }
-
 }  // namespace
 
 void KV_Dorn_LumbrelController::awakeFromNib() {
   set_range(output_level_tf, kDornParameters[kParam_OutputLevel]);
   set_range(wet_level_tf, kDornParameters[kParam_WetDryMix]);
-  set_range(_effect_frequency_tf, slot_row(kDornSlot_Frequency));
-  set_range(_effect_resonance_tf, slot_row(kDornSlot_Resonance));
-  set_range(_effect_drive_tf, slot_row(kDornSlot_Drive));
 
   std::shared_ptr<NSImage> knob_on = bundle_image(*this, "tvs-on"), knob_off = bundle_image(*this, "tvs-off");
   set_up_sequencers(look_with_lines(0.55, 0.55, 0.55));
@@ -35,6 +30,7 @@ void KV_Dorn_LumbrelController::awakeFromNib() {
                                          {kDornSlot_Drive, _effect_drive_tf},
                                          {kDornSlot_Stages, nullptr, _effect_stages_popup},
                                          {kDornSlot_Formant, nullptr, _effect_formant_popup}});
+  panel.set_ranges(kDornLayout);
   display_data_for_effect(1);
   set_up_panel();
 

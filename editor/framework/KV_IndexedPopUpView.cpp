@@ -19,6 +19,11 @@ KV_IndexedPopUpView::KV_IndexedPopUpView(NSRect frame) : NSView(frame) {
   right_rect_ = NSMakeRect(NSMaxX(b) - kArrowStrip, b.origin.y, kArrowStrip, b.size.height);
   control_rect_ = NSMakeRect(b.origin.x + kArrowStrip, b.origin.y, b.size.width - 2 * kArrowStrip, b.size.height);
   set_title_attributes();
+  // String drawing puts the line at the top of its rectangle: a rectangle of
+  // one line's height, centred in the middle area, centres the title.
+  auto* font = title_string_attributes_->objectForKeyOfClass<NSFont>(NSFontAttributeName);
+  CGFloat line = font->ascender() - font->descender();
+  title_rect_ = NSMakeRect(control_rect_.origin.x, NSMidY(control_rect_) - line / 2, control_rect_.size.width, line);
   draw_body();
 }
 
@@ -112,13 +117,8 @@ void KV_IndexedPopUpView::drawRect(NSRect) {
   line_color_->setFill();
   arrow_path_->fill();
   if (menu_button_) {
-    // String drawing puts the line at the top of its rectangle: a rectangle
-    // of one line's height, centred in the middle area, centres the title.
-    auto* font = title_string_attributes_->objectForKeyOfClass<NSFont>(NSFontAttributeName);
-    CGFloat line = font->ascender() - font->descender();
-    NSRect centred = NSMakeRect(control_rect_.origin.x, NSMidY(control_rect_) - line / 2, control_rect_.size.width, line);
     auto title = NSString::stringWithUTF8String(menu_button_->titleOfSelectedItem().c_str());
-    title->drawInRect(centred, title_string_attributes_.get());
+    title->drawInRect(title_rect_, title_string_attributes_.get());
   }
 }
 

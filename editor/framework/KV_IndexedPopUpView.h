@@ -51,6 +51,7 @@ class KV_IndexedPopUpView : public NSView {
   NSRect control_rect_;
   NSRect left_rect_;
   NSRect right_rect_;
+  NSRect title_rect_;  // where the selected item's title is drawn
   std::shared_ptr<NSColor> line_color_ = NSColor::blackColor();
   float body_line_width_ = 1.0f;
   std::shared_ptr<NSBezierPath> body_path_;

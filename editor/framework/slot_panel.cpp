@@ -20,6 +20,10 @@ void SlotPanel::set_up(NSMatrix* selector, std::initializer_list<Row> rows) {
   rows_.assign(rows);
 }
 
+void SlotPanel::set_ranges(const KV_Parameter_Layout& layout) const {
+  for (const Row& row : rows_) set_range(row.number, layout.parameters[slots_.id(0, row.field)]);
+}
+
 int SlotPanel::shown_slot() const { return selected_slot(selector_); }
 
 bool SlotPanel::has_control(const NSObject* sender) const {

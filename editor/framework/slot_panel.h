@@ -36,6 +36,9 @@ class SlotPanel {
 
   // The selector and the rows, in the order they are sent; every shadow 0.
   void set_up(NSMatrix* selector, std::initializer_list<Row> rows);
+  // Each number row's field takes the range slot 1 declares for its field:
+  // one range serves all eight slots.
+  void set_ranges(const KV_Parameter_Layout& layout) const;
 
   // The slot whose column is selected, 1 .. 8; 0 when none is.
   int shown_slot() const;

@@ -3,8 +3,6 @@
 #include "panel_controls.h"
 #include "widget_kit.h"
 
-#include <utility>
-
 namespace KV_WIDGET_NAMESPACE {
 
 using namespace panel_controls;
@@ -14,23 +12,11 @@ namespace {
 const char* const kTypeItems[] = {"None/Tremolo", "Vibrato",   "Vibrato Reverb",
                                   "Ring Mod",     "Suboctave", "Harmonic Generator"};
 
-const KV_Parameter_Row& slot_row(KV_Pell_Slot_Field field) { return kPellParameters[kPellSlots.id(0, field)]; }
-
 }  // namespace
 
 void KV_Pell_LumbrelController::awakeFromNib() {
   set_range(output_level_tf, kPellParameters[kParam_OutputLevel]);
   set_range(wet_level_tf, kPellParameters[kParam_WetDryMix]);
-  // Effect 2's delay reaches 5000 ms; the fields take slot 1's ranges, so the
-  // delay field keeps 1000 as every slot's limit and shows a host's larger
-  // value as it comes.
-  for (auto [field, id] : {std::pair{_effect_rate_tf, kPellSlot_Rate},
-                           {_effect_phase_tf, kPellSlot_Phase},
-                           {_effect_depth_tf, kPellSlot_Depth},
-                           {_effect_delay_tf, kPellSlot_Delay},
-                           {_effect_quality_tf, kPellSlot_Quality},
-                           {_effect_harmonic_tone_factor_tf, kPellSlot_ToneFactor}})
-    set_range(field, slot_row(id));
 
   std::shared_ptr<NSImage> knob_on = bundle_image(*this, "tvs-on"), knob_off = bundle_image(*this, "tvs-off");
   set_up_sequencers(look_with_lines(0.0, 0.9, 0.0));
@@ -44,6 +30,10 @@ void KV_Pell_LumbrelController::awakeFromNib() {
                                          {kPellSlot_Delay, _effect_delay_tf},
                                          {kPellSlot_Quality, _effect_quality_tf},
                                          {kPellSlot_ToneFactor, _effect_harmonic_tone_factor_tf}});
+  // Effect 2's delay reaches 5000 ms; the fields take slot 1's ranges, so the
+  // delay field keeps 1000 as every slot's limit and shows a host's larger
+  // value as it comes.
+  panel.set_ranges(kPellLayout);
   display_data_for_effect(1);
   set_up_popup(_effect_type_type_menu, _effect_type_menu_hidden, kTypeItems,
                SEL(&KV_Pell_LumbrelController::indexed_menu_callback), this);

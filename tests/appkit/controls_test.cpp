@@ -266,8 +266,10 @@ TEST_F(ControlsFixture, AnUntouchedFieldLetsTheFocusGo) {
   off->setFormatter(range(0, 1000));
   off->setStringValue("Off");
   send(*window, NSLeftMouseDown, {20, 20});
+  window->display();  // drawn with its text selected
   type(*window, "\t");
   EXPECT_EQ(window->firstResponder(), next.get());
   EXPECT_EQ(off->stringValue(), "Off");
   EXPECT_EQ(target->calls, std::vector<std::string>{"Off"});
+  EXPECT_TRUE(off->needsDisplay());  // to be drawn again without the selection
 }

@@ -65,19 +65,18 @@ bool NSTextField::endEditing() {
   // Text left as it was keeps the value it shows, also one that its
   // formatter would not read (such as "Off" set from code): only typed text
   // is checked.
-  if (text_ == stringValue()) {
-    editing_ = false;
-    sendAction();
-    return true;
+  if (text_ != stringValue()) {
+    std::shared_ptr<NSObject> value;
+    if (formatter()) {
+      if (!formatter()->getObjectValue(&value, text_, nullptr)) return false;
+    } else {
+      value = std::make_shared<NSString>(text_);
+    }
+    NSControl::setObjectValue(std::move(value));
   }
-  std::shared_ptr<NSObject> value;
-  if (formatter()) {
-    if (!formatter()->getObjectValue(&value, text_, nullptr)) return false;
-  } else {
-    value = std::make_shared<NSString>(text_);
-  }
+  // Redrawn without the selection or the caret.
   editing_ = false;
-  NSControl::setObjectValue(std::move(value));
+  setNeedsDisplay(true);
   sendAction();
   return true;
 }
@@ -120,7 +119,6 @@ void NSTextField::keyDown(NSEvent* event) {
   }
   if (c == NSCarriageReturnCharacter || c == '\n') {
     endEditing();
-    setNeedsDisplay(true);
     return;
   }
   if (c == NSEscapeCharacter) {
@@ -167,9 +165,14 @@ void NSTextField::drawRect(NSRect) {
   if (bordered_) kv::strokeRect(b, NSColor::grayColor(), 1);
   NSRect inner = NSInsetRect(b, 3, 1);
   std::string shown = editedText();
-  NSDictionary attributes({{NSFontAttributeName, font()}});
-  NSSize size = NSString(shown).sizeWithAttributes(&attributes);
-  CGFloat start = textStart(inner, size.width, alignment());
+  // Only the selection and the caret need the text's extent.
+  NSSize size = NSZeroSize;
+  CGFloat start = 0;
+  if (editing_) {
+    NSDictionary attributes({{NSFontAttributeName, font()}});
+    size = NSString(shown).sizeWithAttributes(&attributes);
+    start = textStart(inner, size.width, alignment());
+  }
   if (editing_ && allSelected_ && !shown.empty()) {
     CGFloat left = std::max(start, inner.origin.x), right = std::min(start + size.width, NSMaxX(inner));
     kv::fillRect(NSMakeRect(left, NSMidY(inner) - size.height / 2, right - left, size.height),

@@ -414,10 +414,8 @@ void NSWindow::displayIfNeeded() {
     // same, so that it is what the screen shows.
     if (opaque_) {
       context->saveState();
-      cairo_set_operator(context->cairo(), CAIRO_OPERATOR_DEST_OVER);
-      cairo_set_source_rgb(context->cairo(), 0, 0, 0);
-      cairo_rectangle(context->cairo(), pixels.origin.x, pixels.origin.y, pixels.size.width, pixels.size.height);
-      cairo_fill(context->cairo());
+      NSColor::blackColor()->setFill();
+      NSRectFillUsingOperation(pixels, NSCompositeDestinationOver);
       context->restoreState();
     }
   }
