@@ -71,42 +71,6 @@ const std::map<AudioUnitParameterUnit, const char*> kUnitNames = {
     {kAudioUnitParameterUnit_Milliseconds, "Milliseconds"},
 };
 
-// What each command takes after its name: its options and its positionals.
-struct CommandGrammar {
-  std::vector<OptionSpec> options;
-  std::vector<std::string> positionals;
-};
-
-HostError unknown_command(const std::string& command) {
-  return HostError("unknown command '" + command + "' (see 'kvhost help')");
-}
-
-const std::map<std::string, CommandGrammar>& command_grammars() {
-  static const std::map<std::string, CommandGrammar> grammars = {
-      {"list", {{}, {}}},
-      {"info", {{{"--json", Kind::Flag}}, {"EFFECT"}}},
-      {"render",
-       {{{"-i", Kind::Value},
-         {"-o", Kind::Value},
-         {"--preset", Kind::Value},
-         {"--set", Kind::Repeated},
-         {"--host-tempo", Kind::Value},
-         {"--block", Kind::Value}},
-        {"EFFECT"}}},
-      {"preset", {{{"-o", Kind::Value}, {"--preset", Kind::Value}, {"--set", Kind::Repeated}}, {"EFFECT"}}},
-      {"validate", {{}, {"EFFECT"}}},
-      {"snapshot", {{{"-o", Kind::Value}, {"--preset", Kind::Value}, {"--set", Kind::Repeated}}, {"EFFECT"}}},
-      {"edit",
-       {{{"--preset", Kind::Value},
-         {"--set", Kind::Repeated},
-         {"--save", Kind::Value},
-         {"-i", Kind::Value},
-         {"-o", Kind::Value}},
-        {"EFFECT"}}},
-  };
-  return grammars;
-}
-
 std::string unit_name(AudioUnitParameterUnit unit) {
   auto found = kUnitNames.find(unit);
   return found != kUnitNames.end() ? found->second : "Unit " + std::to_string(unit);
@@ -185,20 +149,19 @@ void print_info_table(const HostedEffect& effect, const std::vector<ParameterDes
 }
 
 // A file cut short renders the frames it holds, and the user is told how many those are.
-void warn_if_cut_short(const std::string& path, std::size_t frames_read) {
-  const auto promised = promised_frame_count(path);
+void warn_if_cut_short(const WavReader& input, std::size_t frames_read) {
+  const auto promised = input.promised_frames();
   if (promised && *promised > frames_read)
-    std::fprintf(stderr, "kvhost: %s is cut short: read %zu of the %llu frames its header promises\n", path.c_str(),
-                 frames_read, static_cast<unsigned long long>(*promised));
+    std::fprintf(stderr, "kvhost: %s is cut short: read %zu of the %llu frames its header promises\n",
+                 input.path().c_str(), frames_read, static_cast<unsigned long long>(*promised));
 }
 
 // Renders the input through the configured, initialized effect into a new output file, which
 // appears once the whole render is written.
-void render_file(HostedEffect& effect, WavReader& input, const std::string& input_path, const std::string& output_path,
-                 UInt32 block) {
+void render_file(HostedEffect& effect, WavReader& input, const std::string& output_path, UInt32 block) {
   WavWriter output(output_path, input.sample_rate(), input.channel_count());
   const std::size_t read = render_offline(effect, input, output, block, ProgressBar::wanted_for(stderr));
-  warn_if_cut_short(input_path, read);
+  warn_if_cut_short(input, read);
   output.commit();
 }
 
@@ -220,12 +183,17 @@ class CloseWatcher : public NSObject, public NSWindowDelegate {
   void windowWillClose(NSNotification*) override { NSApplication::sharedApplication()->stop(this); }
 };
 
-// Draws the view tree headless into a PNG file.
-// The editor as its window shows it: drawn in a window of its size (no display needed), opaque.
-void write_png(const std::shared_ptr<NSView>& view, const std::string& path) {
+// A titled, closable window of the editor's size that holds the editor's view.
+std::shared_ptr<NSWindow> make_editor_window(const std::shared_ptr<NSView>& view) {
   auto window = std::make_shared<NSWindow>(view->frame(), NSTitledWindowMask | NSClosableWindowMask,
                                            NSBackingStoreBuffered, false);
   window->setContentView(view);
+  return window;
+}
+
+// The editor as its window shows it: drawn in a window of its size (no display needed), opaque.
+void write_png(const std::shared_ptr<NSView>& view, const std::string& path) {
+  auto window = make_editor_window(view);
   window->display();
   auto pixels = window->backingImage();
   OutputFile output(path);
@@ -237,33 +205,16 @@ void write_png(const std::shared_ptr<NSView>& view, const std::string& path) {
 // window is closed.
 void show_until_closed(HostedEffect& effect) {
   EffectEditor editor(effect);
-  auto window = std::make_shared<NSWindow>(editor.view()->frame(), NSTitledWindowMask | NSClosableWindowMask,
-                                           NSBackingStoreBuffered, false);
+  auto window = make_editor_window(editor.view());
   auto watcher = std::make_shared<CloseWatcher>();
   window->setTitle(effect.name());
   window->setDelegate(watcher.get());
-  window->setContentView(editor.view());
   window->makeKeyAndOrderFront(nullptr);
   NSApplication::sharedApplication()->run();
   window->setDelegate(nullptr);
 }
 
-}  // namespace
-
-std::vector<std::string> command_names() {
-  std::vector<std::string> names;
-  for (const auto& [name, grammar] : command_grammars()) names.push_back(name);
-  return names;
-}
-
-CommandLine parse_command(const std::string& command, const std::vector<std::string>& words) {
-  const auto grammar = command_grammars().find(command);
-  if (grammar == command_grammars().end()) throw unknown_command(command);
-  return CommandLine(command, words, grammar->second.options, grammar->second.positionals);
-}
-
-int list_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out) {
-  CommandLine line = parse_command("list", words);
+int list_command(const CommandLine&, const ComponentLocator& locator, std::ostream& out) {
   const auto bundles = locator.installed();
   std::size_t width = 0;
   for (const auto& bundle : bundles) width = std::max(width, bundle.stem().string().size());
@@ -283,8 +234,7 @@ int list_command(const std::vector<std::string>& words, const ComponentLocator& 
   return 0;
 }
 
-int info_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out) {
-  CommandLine line = parse_command("info", words);
+int info_command(const CommandLine& line, const ComponentLocator& locator, std::ostream& out) {
   HostedEffect effect(locator.find(line.positional(0)));
   const auto parameters = effect.parameters();
   if (line.has("--json"))
@@ -294,8 +244,7 @@ int info_command(const std::vector<std::string>& words, const ComponentLocator& 
   return 0;
 }
 
-int render_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream&) {
-  CommandLine line = parse_command("render", words);
+int render_command(const CommandLine& line, const ComponentLocator& locator, std::ostream&) {
   const std::string input_path = line.required("-i", "IN.wav");
   const std::string output_path = line.required("-o", "OUT.wav");
   const UInt32 block =
@@ -312,12 +261,11 @@ int render_command(const std::vector<std::string>& words, const ComponentLocator
   effect.initialize();
   apply_state_options(effect, line);
 
-  render_file(effect, input, input_path, output_path, block);
+  render_file(effect, input, output_path, block);
   return 0;
 }
 
-int preset_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream&) {
-  CommandLine line = parse_command("preset", words);
+int preset_command(const CommandLine& line, const ComponentLocator& locator, std::ostream&) {
   const std::string output_path = line.required("-o", "OUT.aupreset");
   HostedEffect effect(locator.find(line.positional(0)));
   effect.configure(kPresetSampleRate, effect.supports_channels(2) ? 2 : 1, kDefaultBlock);
@@ -327,8 +275,7 @@ int preset_command(const std::vector<std::string>& words, const ComponentLocator
   return 0;
 }
 
-int validate_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out) {
-  CommandLine line = parse_command("validate", words);
+int validate_command(const CommandLine& line, const ComponentLocator& locator, std::ostream& out) {
   const auto bundle = locator.find(line.positional(0));
   Validator validator(bundle, out);
   const auto failures = validator.run();
@@ -338,8 +285,7 @@ int validate_command(const std::vector<std::string>& words, const ComponentLocat
   throw HostError(std::to_string(failures.size()) + " check(s) failed: " + list);
 }
 
-int snapshot_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream&) {
-  CommandLine line = parse_command("snapshot", words);
+int snapshot_command(const CommandLine& line, const ComponentLocator& locator, std::ostream&) {
   const std::string output_path = line.required("-o", "VIEW.png");
   HostedEffect effect(locator.find(line.positional(0)));
   effect.configure(kPresetSampleRate, effect.supports_channels(2) ? 2 : 1, kDefaultBlock);
@@ -352,8 +298,7 @@ int snapshot_command(const std::vector<std::string>& words, const ComponentLocat
   return 0;
 }
 
-int edit_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream&) {
-  CommandLine line = parse_command("edit", words);
+int edit_command(const CommandLine& line, const ComponentLocator& locator, std::ostream&) {
   if (line.has("-i") != line.has("-o")) throw HostError("edit: -i and -o go together");
   NSApplication* application = NSApplication::sharedApplication();
   if (!application->openDisplay()) throw HostError("edit needs an X display, and none could be opened (DISPLAY)");
@@ -372,8 +317,64 @@ int edit_command(const std::vector<std::string>& words, const ComponentLocator& 
   application->closeDisplay();
 
   if (auto path = line.value("--save")) write_preset(*path, effect.save_state().get());
-  if (input) render_file(effect, *input, *line.value("-i"), *line.value("-o"), kDefaultBlock);
+  if (input) render_file(effect, *input, *line.value("-o"), kDefaultBlock);
   return 0;
+}
+
+// What each command takes after its name (its options and its positionals) and what runs it.
+struct Command {
+  std::vector<OptionSpec> options;
+  std::vector<std::string> positionals;
+  int (*run)(const CommandLine& line, const ComponentLocator& locator, std::ostream& out);
+};
+
+const std::map<std::string, Command>& commands() {
+  static const std::map<std::string, Command> commands = {
+      {"list", {{}, {}, list_command}},
+      {"info", {{{"--json", Kind::Flag}}, {"EFFECT"}, info_command}},
+      {"render",
+       {{{"-i", Kind::Value},
+         {"-o", Kind::Value},
+         {"--preset", Kind::Value},
+         {"--set", Kind::Repeated},
+         {"--host-tempo", Kind::Value},
+         {"--block", Kind::Value}},
+        {"EFFECT"},
+        render_command}},
+      {"preset",
+       {{{"-o", Kind::Value}, {"--preset", Kind::Value}, {"--set", Kind::Repeated}}, {"EFFECT"}, preset_command}},
+      {"validate", {{}, {"EFFECT"}, validate_command}},
+      {"snapshot",
+       {{{"-o", Kind::Value}, {"--preset", Kind::Value}, {"--set", Kind::Repeated}}, {"EFFECT"}, snapshot_command}},
+      {"edit",
+       {{{"--preset", Kind::Value},
+         {"--set", Kind::Repeated},
+         {"--save", Kind::Value},
+         {"-i", Kind::Value},
+         {"-o", Kind::Value}},
+        {"EFFECT"},
+        edit_command}},
+  };
+  return commands;
+}
+
+const Command& find_command(const std::string& name) {
+  const auto found = commands().find(name);
+  if (found == commands().end()) throw HostError("unknown command '" + name + "' (see 'kvhost help')");
+  return found->second;
+}
+
+}  // namespace
+
+std::vector<std::string> command_names() {
+  std::vector<std::string> names;
+  for (const auto& [name, command] : commands()) names.push_back(name);
+  return names;
+}
+
+CommandLine parse_command(const std::string& name, const std::vector<std::string>& words) {
+  const Command& command = find_command(name);
+  return CommandLine(name, words, command.options, command.positionals);
 }
 
 int run_kvhost(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out) {
@@ -383,15 +384,8 @@ int run_kvhost(const std::vector<std::string>& words, const ComponentLocator& lo
     return 0;
   }
   const std::vector<std::string> rest(words.begin() + 1, words.end());
-  const std::string& command = words[0];
-  if (command == "list") return list_command(rest, locator, out);
-  if (command == "info") return info_command(rest, locator, out);
-  if (command == "render") return render_command(rest, locator, out);
-  if (command == "preset") return preset_command(rest, locator, out);
-  if (command == "validate") return validate_command(rest, locator, out);
-  if (command == "snapshot") return snapshot_command(rest, locator, out);
-  if (command == "edit") return edit_command(rest, locator, out);
-  throw unknown_command(command);
+  const Command& command = find_command(words[0]);
+  return command.run(CommandLine(words[0], rest, command.options, command.positionals), locator, out);
 }
 
 }  // namespace kvhost

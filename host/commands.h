@@ -14,17 +14,8 @@ namespace kvhost {
 std::vector<std::string> command_names();
 CommandLine parse_command(const std::string& command, const std::vector<std::string>& words);
 
-// kvhost's commands, one function each; `words` are the arguments after the command name. Each
-// returns the exit status and throws HostError for bad input.
-int list_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out);
-int info_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out);
-int render_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out);
-int preset_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out);
-int snapshot_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out);
-int edit_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out);
-int validate_command(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out);
-
-// The whole command line after the program name: dispatches to a command or prints the usage.
+// The whole command line after the program name: parses the words after the command's name and
+// runs the command, or prints the usage. Returns the exit status; throws HostError for bad input.
 int run_kvhost(const std::vector<std::string>& words, const ComponentLocator& locator, std::ostream& out);
 
 }  // namespace kvhost

@@ -65,14 +65,16 @@ WavReader::WavReader(const std::filesystem::path& path) : path_(path) {
                     " channels; only mono and stereo files are supported");
   if (info.samplerate <= 0) throw HostError(path.string() + " has no valid sample rate");
   // libsndfile takes a data chunk whose size is cut off as an empty one.
-  if (read_wave_header(path).cut) throw HostError(path.string() + " is cut short inside its header");
+  const WaveHeader header = read_wave_header(path);
+  if (header.cut) throw HostError(path.string() + " is cut short inside its header");
   sample_rate_ = info.samplerate;
   channels_ = static_cast<std::size_t>(info.channels);
   frames_ = static_cast<std::uint64_t>(std::max<sf_count_t>(info.frames, 0));
+  promised_frames_ = header.promised_frames;
+  interleaved_.resize(kChunkFrames * channels_);
 }
 
 std::size_t WavReader::read(float* const* channels, std::size_t frames) {
-  interleaved_.resize(std::min(frames, kChunkFrames) * channels_);
   std::size_t done = 0;
   // Read in chunks until the end rather than trusting the header's frame count.
   while (done < frames) {
@@ -91,7 +93,7 @@ std::size_t WavReader::read(float* const* channels, std::size_t frames) {
 }
 
 WavWriter::WavWriter(const std::filesystem::path& path, double sample_rate, std::size_t channels)
-    : path_(path), output_(path), channels_(channels) {
+    : path_(path), output_(path), channels_(channels), interleaved_(kChunkFrames * channels) {
   SF_INFO info{};
   info.samplerate = static_cast<int>(std::lround(sample_rate));
   info.channels = static_cast<int>(channels);
@@ -101,7 +103,6 @@ WavWriter::WavWriter(const std::filesystem::path& path, double sample_rate, std:
 }
 
 void WavWriter::write(const float* const* channels, std::size_t frames) {
-  interleaved_.resize(std::min(frames, kChunkFrames) * channels_);
   for (std::size_t start = 0; start < frames; start += kChunkFrames) {
     const std::size_t count = std::min(kChunkFrames, frames - start);
     for (std::size_t frame = 0; frame < count; ++frame)

@@ -30,6 +30,9 @@ class WavReader {
   std::size_t channel_count() const { return channels_; }
   // The frames the file holds as its header reads; a file cut short gives fewer.
   std::uint64_t frame_count() const { return frames_; }
+  // The frames a WAV file's header promises, as promised_frame_count gives them.
+  std::optional<std::uint64_t> promised_frames() const { return promised_frames_; }
+  const std::filesystem::path& path() const { return path_; }
   // Reads up to `frames` frames, one buffer per channel: the frames read, fewer than asked only
   // at the end of the file.
   std::size_t read(float* const* channels, std::size_t frames);
@@ -40,6 +43,7 @@ class WavReader {
   double sample_rate_ = 0.0;
   std::size_t channels_ = 0;
   std::uint64_t frames_ = 0;
+  std::optional<std::uint64_t> promised_frames_;
   std::vector<float> interleaved_;
 };
 
