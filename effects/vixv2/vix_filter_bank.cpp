@@ -137,7 +137,7 @@ template <class Isa, class Layout, bool two_stages>
     channels[c] = load_channel(states[c]);
     tiles[c].to = layout.slots(c);
   }
-  Bank bank = load_bank(coefficients, lfos, swept_coefficient);
+  Bank bank = load_bank(coefficients, lfos);
   for (uint32_t j = 0; j < frames; ++j) {
     sweep(bank);
 #pragma GCC unroll 2
