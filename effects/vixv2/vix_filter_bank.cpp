@@ -76,10 +76,6 @@ void KV_Vix_Lfos::restart(unsigned slot, double hz, double phase, double sample_
   lfo_y2[slot] = std::sin(kTwoPi * phase - 2.0 * w);
 }
 
-void KV_Vix_Filter_Bank::use_instruction_set(KV_Instruction_Set set) {
-  instruction_set = kv_available_instruction_set(set);
-}
-
 void KV_Vix_Filter_Bank::render_mono(const float* in, float* const* out, uint32_t frames) {
   render(Mono_Layout{in, out}, frames);
 }
