@@ -22,6 +22,7 @@
 #include <string>
 
 #include "component_render.h"
+#include "mix_law.h"
 #include "pell_layout.h"
 #include "pell_slot_effects.h"
 
@@ -30,20 +31,17 @@ namespace {
 // Every slot's type and the settings that make it cost most.
 enum class Slots { pass_through, harmonic_generators, allpass_vibrators, mixed };
 
-// Sequence N Type values.
-enum class Sequences { level = 1, curve = 2 };
-
 // Every slot of the given types, on a Level sequence or on the 100-segment
 // curve; not yet initialized.
 class Pell_Render : public ComponentRender {
  public:
-  Pell_Render(double rate, Slots slots, Sequences sequences = Sequences::level, UInt32 frames = kMaxFrames)
+  Pell_Render(double rate, Slots slots, KV_Sequence_Type sequences = kSequence_Level, UInt32 frames = kMaxFrames)
       : ComponentRender(KV_PELL_COMPONENT_PATH, rate, frames) {
     if (!ready()) return;
     set(kParam_WetDryMix, 0.7f);
     for (unsigned k = 0; k < 8; ++k) {
       set(kPellSequenceTypeId + k, float(sequences));
-      if (sequences == Sequences::curve) set_curve<_KV_Pell_Bezier_Sequence>(k + 1);
+      if (sequences == kSequence_Curve) set_curve<_KV_Pell_Bezier_Sequence>(k + 1);
       set(kPellSequenceMixLevelId + k, 0.5f);
       set_slot(k, kPellSlot_Type, float(type_of(slots, k)));
       set_slot(k, kPellSlot_Rate, 0.5f);
@@ -102,7 +100,7 @@ BENCHMARK(BM_PellRender)
 
 // The worst case: eight harmonic generators on Curve sequences. Argument: sample rate.
 void BM_PellHarmonicGeneratorsOnCurves(benchmark::State& state) {
-  Pell_Render pell(double(state.range(0)), Slots::harmonic_generators, Sequences::curve);
+  Pell_Render pell(double(state.range(0)), Slots::harmonic_generators, kSequence_Curve);
   measure(state, pell);
 }
 BENCHMARK(BM_PellHarmonicGeneratorsOnCurves)->Arg(48000)->Arg(96000);
@@ -110,7 +108,7 @@ BENCHMARK(BM_PellHarmonicGeneratorsOnCurves)->Arg(48000)->Arg(96000);
 // The slowest 64-frame slices and the page faults of render calls over five
 // seconds at 48 kHz, with the slot types set before the first render. Argument: slot types.
 void BM_PellSlowestSlice(benchmark::State& state) {
-  Pell_Render pell(48000.0, Slots(state.range(0)), Sequences::level, 64);
+  Pell_Render pell(48000.0, Slots(state.range(0)), kSequence_Level, 64);
   if (!pell.ready() || !pell.initialize()) {
     state.SkipWithError("Pell component not found or not initialized");
     return;

@@ -6,18 +6,16 @@
 #include <benchmark/benchmark.h>
 
 #include "component_render.h"
+#include "mix_law.h"
 #include "vix_layout.h"
 
 namespace {
-
-// Sequence N Type values.
-enum class Sequences { constant = 1, curve = 2 };
 
 // Filter X on, every LFO at full depth, every slot on a Constant sequence or
 // on the 100-segment curve; initialized.
 class VixV2_Render : public ComponentRender {
  public:
-  explicit VixV2_Render(double rate, Sequences sequences = Sequences::constant)
+  explicit VixV2_Render(double rate, KV_Sequence_Type sequences = kSequence_Level)
       : ComponentRender(KV_VIXV2_COMPONENT_PATH, rate) {
     if (!ready()) return;
     set(1, 0.7f);  // Wet/Dry
@@ -29,7 +27,7 @@ class VixV2_Render : public ComponentRender {
       set(kVixSlots.id(k, kVixField_LfoDepth), 1.0f);
       set(kVixSequenceMixLevelId + k, 0.5f);
       set(kVixSequenceTypeId + k, float(sequences));
-      if (sequences == Sequences::curve) set_curve<_KV_Vix_Bezier_Sequence>(k + 1);
+      if (sequences == kSequence_Curve) set_curve<_KV_Vix_Bezier_Sequence>(k + 1);
     }
     initialize();
   }
@@ -51,7 +49,7 @@ void BM_VixV2StereoFilterXAllLfos(benchmark::State& state) {
 BENCHMARK(BM_VixV2StereoFilterXAllLfos)->Arg(48000)->Arg(96000);
 
 void BM_VixV2StereoFilterXAllLfosOnCurves(benchmark::State& state) {
-  VixV2_Render vix(double(state.range(0)), Sequences::curve);
+  VixV2_Render vix(double(state.range(0)), kSequence_Curve);
   measure(state, vix);
 }
 BENCHMARK(BM_VixV2StereoFilterXAllLfosOnCurves)->Arg(48000)->Arg(96000);

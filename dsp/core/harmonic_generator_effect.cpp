@@ -4,7 +4,6 @@
 
 #include "harmonic_generator_lanes.h"
 #include "oversampling.h"
-#include "stereo_frame.h"
 
 namespace {
 
@@ -19,13 +18,6 @@ float limited_window(float seconds) {
 
 // The short end of the sweep: four doubled-rate periods.
 float minimum_delay_for(float oversampled_period) { return 4.0f * oversampled_period; }
-
-// Delay of a tap at ramp phase p: growing from the short end when sweeping
-// down, shrinking from the long end otherwise.
-float tap_delay(float p, float window, float minimum_delay, bool sweep_down) {
-  if (sweep_down) return p * window + minimum_delay;
-  return static_cast<float>((1.0 - p) * window + minimum_delay);
-}
 
 }  // namespace
 
@@ -48,18 +40,6 @@ void KV_Harmonic_Voice::set_window(float window) {
 void KV_Harmonic_Voice::set_sample_period(float oversampled_period) {
   ramp_a.set_sample_period(oversampled_period);
   ramp_b.set_sample_period(oversampled_period);
-}
-
-// Each tap is weighted by the bell of its own ramp phase: 0 where it jumps back.
-template <class Line>
-auto KV_Harmonic_Voice::sum_taps(const Line& line, float window, float minimum_delay) {
-  const float p1 = ramp_a.tick();
-  const float p2 = ramp_b.tick();
-  const float g1 = ramp_a.crossfade_window(p1);
-  const float g2 = ramp_b.crossfade_window(p2);
-  const auto r1 = kv_frame::read(line, tap_delay(p1, window, minimum_delay, sweep_down));
-  const auto r2 = kv_frame::read(line, tap_delay(p2, window, minimum_delay, sweep_down));
-  return g1 * r1 + g2 * r2;
 }
 
 template <class Pass, class Filter, class Line>
@@ -113,47 +93,35 @@ bool KV_Harmonic_Generator_Core<Pass, Filter, Line>::change_window(float seconds
   return true;
 }
 
-// The sample and a zero pass the upsampling filter and are written in turn,
-// each followed by one mix of the taps; both mixes pass the downsampling filter
-// and the second is kept.
 template <class Pass, class Filter, class Line>
-template <class Frame, class Mix>
-Frame KV_Harmonic_Generator_Core<Pass, Filter, Line>::oversample(Frame x, Mix mix) {
-  const Frame u0 = kv_frame::filter(upsampling_filter, x);
-  const Frame u1 = kv_frame::filter(upsampling_filter, Frame{});
-  kv_frame::write(line, u0);
-  const Frame ya = mix();
-  kv_frame::write(line, u1);
-  const Frame yb = mix();
-  kv_frame::filter(downsampling_filter, ya);
-  return kv_frame::filter(downsampling_filter, yb);
-}
-
-template <class Pass, class Filter, class Line>
-template <unsigned channels>
-void KV_Harmonic_Generator_Core<Pass, Filter, Line>::run_voice(float* const* io, unsigned n, KV_Harmonic_Voice& voice,
-                                                               float gain) {
+template <unsigned channels, class Mix, class... Voices>
+void KV_Harmonic_Generator_Core<Pass, Filter, Line>::run_voices(float* const* io, unsigned n, Mix mix, float gain,
+                                                                Voices&... voices) {
   using namespace kv_harmonic_lanes;
   using F = Frame<channels>;
+  constexpr unsigned V = sizeof...(Voices);
   History<F> up = History<F>::of(upsampling_filter), down = History<F>::of(downsampling_filter);
   const KV_LowPass_BiQuad_Coefficients& cu = upsampling_filter.coefficients();
   const KV_LowPass_BiQuad_Coefficients& cd = downsampling_filter.coefficients();
   Line_Cursor<F, channels> cursor(line);
-  Sweep sweep(voice, window, minimum_delay, cursor.line);
+  Sweep sweeps[V] = {Sweep(voices, window, minimum_delay, cursor.line)...};
   for (unsigned i = 0; i < n; ++i) {
-    const Taps taps = sweep.next();
+    Taps taps[V];
+    for (unsigned k = 0; k < V; ++k) taps[k] = sweeps[k].next();
+    const auto sum = [&](unsigned first) { return [&, first](unsigned k) { return cursor.mix(taps[k], first); }; };
     const F u0 = up.step(cu, gather<F>(io, i));
     const F u1 = up.step(cu, F{});
     cursor.write(u0);
-    const F ya = cursor.mix(taps, 0);
+    const F ya = mix(sum(0));
     cursor.write(u1);
-    const F yb = cursor.mix(taps, 2);
+    const F yb = mix(sum(2));
     down.step(cd, ya);
     scatter(io, i, gain * down.step(cd, yb));
   }
   up.put_back(upsampling_filter);
   down.put_back(downsampling_filter);
-  sweep.put_back(voice);
+  unsigned k = 0;
+  (sweeps[k++].put_back(voices), ...);
   line.continue_from(cursor.line);
 }
 
@@ -205,16 +173,6 @@ void KV_Two_Voice_Harmonic_Generator_Effect_Base<Pass, Filter, Line>::reset() {
   voice_2.set_sample_period(this->oversampled_period);
 }
 
-template <class Pass, class Filter, class Line>
-template <class Frame>
-Frame KV_Two_Voice_Harmonic_Generator_Effect_Base<Pass, Filter, Line>::step(Frame x) {
-  return this->oversample(x, [this] {
-    const Frame v1 = this->sum_taps(voice_1);
-    const Frame v2 = this->sum_taps(voice_2);
-    return v2 * gain_2 + v1 * gain_1;
-  });
-}
-
 template class KV_Harmonic_Generator_Core<KV_Pass_Effect_Mono, KV_LowPass_BiQuad_Mono,
                                           KV_Fractional_Delay_Line_Linear_Interpolation_Mono>;
 template class KV_Harmonic_Generator_Core<KV_Pass_Effect_Stereo, KV_LowPass_BiQuad_Stereo,
@@ -239,9 +197,11 @@ void KV_Harmonic_Generator_Effect_Stereo::process_block(float* left, float* righ
 }
 
 void KV_Two_Voice_Harmonic_Generator_Effect_Mono::process_block(float* io, unsigned n) {
-  kv_frame::for_each(io, n, [this](float x) { return step(x); });
+  float* const channels[] = {io};
+  run<1>(channels, n);
 }
 
 void KV_Two_Voice_Harmonic_Generator_Effect_Stereo::process_block(float* left, float* right, unsigned n) {
-  kv_frame::for_each(left, right, n, [this](KV_Stereo_Frame x) { return step(x); });
+  float* const channels[] = {left, right};
+  run<2>(channels, n);
 }

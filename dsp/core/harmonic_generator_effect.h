@@ -20,9 +20,6 @@ class KV_Harmonic_Voice {
   void set_tone_factor(float t, float window);
   void set_window(float window);                     // ramps at |tone factor| / window Hz
   void set_sample_period(float oversampled_period);  // restarts the ramps
-  // The two taps of one doubled-rate sample, weighted and summed.
-  template <class Line>
-  auto sum_taps(const Line& line, float window, float minimum_delay);
 
   float get_tone_factor() const { return tone_factor; }
   // For a block loop that runs the sweep itself: the direction and the ramps
@@ -58,16 +55,15 @@ class KV_Harmonic_Generator_Core : public Pass {
 
   // A window of at least 1 ms; false, changing nothing, when it is the stored one.
   bool change_window(float seconds);
-  // One input frame at twice the rate; mix() gives the voices' output of one
-  // doubled-rate sample.
-  template <class Frame, class Mix>
-  Frame oversample(Frame x, Mix mix);
-  auto sum_taps(KV_Harmonic_Voice& voice) { return voice.sum_taps(line, window, minimum_delay); }
-  // n frames in place on io[0] to io[channels - 1] through one voice, times
-  // gain, in one loop that keeps the filters, the line's positions and the
-  // ramps in registers: the bits of oversample with that voice's sum_taps.
-  template <unsigned channels>
-  void run_voice(float* const* io, unsigned n, KV_Harmonic_Voice& voice, float gain);
+  // n frames in place on io[0] to io[channels - 1] through the voices, in one
+  // loop that keeps the filters, the line's positions and the ramps in
+  // registers. Each input frame and a zero pass the upsampling filter and are
+  // written to the line in turn, each followed by mix(sum): the voices' output
+  // of that doubled-rate sample, sum(k) being voice k's two taps, weighted and
+  // summed. Both mixes pass the downsampling filter; the second, times gain,
+  // is the output.
+  template <unsigned channels, class Mix, class... Voices>
+  void run_voices(float* const* io, unsigned n, Mix mix, float gain, Voices&... voices);
 
   float window;
 
@@ -97,7 +93,7 @@ class KV_Harmonic_Generator_Effect_Base : public KV_Harmonic_Generator_Core<Pass
   explicit KV_Harmonic_Generator_Effect_Base(float sample_period);
   template <unsigned channels>
   void run(float* const* io, unsigned n) {
-    this->template run_voice<channels>(io, n, voice, output_gain);
+    this->template run_voices<channels>(io, n, [](auto sum) { return sum(0); }, output_gain, voice);
   }
 
  private:
@@ -139,8 +135,11 @@ class KV_Two_Voice_Harmonic_Generator_Effect_Base : public KV_Harmonic_Generator
 
  protected:
   explicit KV_Two_Voice_Harmonic_Generator_Effect_Base(float sample_period);
-  template <class Frame>
-  Frame step(Frame x);
+  template <unsigned channels>
+  void run(float* const* io, unsigned n) {
+    const auto mix = [this](auto sum) { return sum(1) * gain_2 + sum(0) * gain_1; };
+    this->template run_voices<channels>(io, n, mix, 1.0f, voice_1, voice_2);
+  }
 
  private:
   float gain_1 = 1.0f, gain_2 = 1.0f;

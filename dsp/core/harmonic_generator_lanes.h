@@ -1,7 +1,7 @@
 #pragma once
 // The harmonic generators' block loop in vector lanes: both channels of a
 // frame side by side in float lanes for the BiQuads and the delay-line reads,
-// the four taps of a frame (two taps for each of its two doubled-rate
+// the four taps of a voice's frame (two taps for each of its two doubled-rate
 // samples) side by side for their ramps, weights and delays, in double where
 // the one-tap steps compute in double. Lane by lane the arithmetic is the
 // one-tap step's, in the same order, to the bit. Only
@@ -99,8 +99,9 @@ class Sweep {
   }
 
   // Two ticks of both ramps, and the four taps at their phases: the steps of
-  // KV_Ramp_LFO::tick and crossfade_window, the tap delay and
-  // KV_Fractional_Delay_Line_Core::tap.
+  // KV_Ramp_LFO::tick and crossfade_window, then each tap's delay (growing
+  // from the short end when sweeping down, shrinking from the long end
+  // otherwise) and the steps of KV_Fractional_Delay_Line_Core::tap.
   [[gnu::always_inline]] Taps next() {
     const Doubles2 first = tick();
     const Doubles2 second = tick();

@@ -18,3 +18,15 @@ KV_Instruction_Set kv_best_instruction_set();
 
 // set, or the baseline where set is not available.
 KV_Instruction_Set kv_available_instruction_set(KV_Instruction_Set set);
+
+// Which instructions an object's block loops run with: the set asked for
+// where the processor has it, else the baseline; an object starts on the best
+// one available. Both give the same bits.
+class KV_Instruction_Set_Choice {
+ public:
+  void use_instruction_set(KV_Instruction_Set set) { instruction_set = kv_available_instruction_set(set); }
+  KV_Instruction_Set get_instruction_set() const { return instruction_set; }
+
+ protected:
+  KV_Instruction_Set instruction_set = kv_best_instruction_set();
+};

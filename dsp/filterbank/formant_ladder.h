@@ -51,9 +51,7 @@ class KV_Formant_Ladder_Base
     const float v = k.clipper.clip(w);
     const float d = s == 0 ? k.damping : 1.0f;
     const Bands f = {k.coefficient[0], k.coefficient[1], k.coefficient[2], 0.0f};
-    b.low = b.low + f * b.band;
-    b.high = (v - b.low) - d * b.band;
-    b.band = b.high * f + b.band;
+    kv_step_stage(b.low, b.band, b.high, v, f, d);
     const float first = tap == KV_Formant_Tap::band_pass ? b.band[0] : b.low[0];
     return (first + b.band[1]) + b.band[2];
   }

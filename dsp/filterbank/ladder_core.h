@@ -13,7 +13,7 @@
 #include "ladder_vector_scheduler.h"
 
 template <class Pass, unsigned Channels, class Coefficients, class Stage>
-class KV_Ladder_Core : public Pass {
+class KV_Ladder_Core : public Pass, public KV_Instruction_Set_Choice {
  public:
   static constexpr unsigned channels = Channels;
   static constexpr unsigned max_stages = 4;
@@ -34,11 +34,6 @@ class KV_Ladder_Core : public Pass {
   }
   void set_resonance(float r) override { c.set_resonance(r); }  // 0 to 1; 1 leaves stage 1 undamped
   float soft_clip(float x) const { return c.clipper.clip(x); }
-
-  // Runs the packed blocks with set where the processor has it, else with the
-  // baseline; a ladder starts on the best one available.
-  void use_instruction_set(KV_Instruction_Set set) { instruction_set = kv_available_instruction_set(set); }
-  KV_Instruction_Set get_instruction_set() const { return instruction_set; }
 
   const Coefficients& coefficients() const { return c; }
   const KV_Ladder_Oversampler<Channels>& get_oversampler() const { return oversampler; }
@@ -92,7 +87,6 @@ class KV_Ladder_Core : public Pass {
 
   Coefficients c;
   std::array<Stages, Channels> stages{};
-  KV_Instruction_Set instruction_set = kv_best_instruction_set();
 
  private:
   // Sets the interface fields for a core at twice the rate; returns T / 2.

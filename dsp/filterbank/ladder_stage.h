@@ -28,14 +28,19 @@ inline float kv_sine_coefficient(float hz, float cutoff_scale) {
 // Which stage value a nonlinear ladder saturates into the next stage and hands out of the last.
 enum class KV_Ladder_Tap { low_pass, band_pass, high_pass };
 
+// One update of a state-variable stage's low-pass, band-pass and high-pass
+// values with the saturated input v, frequency coefficient f and damping d.
+// Value is a float, or a vector of bands side by side that share v and d.
+template <class Value>
+inline void kv_step_stage(Value& low, Value& band, Value& high, float v, Value f, float d) {
+  low = low + f * band;
+  high = (v - low) - d * band;
+  band = band + f * high;
+}
+
 // Low-pass, band-pass and high-pass values of one state-variable stage.
 struct KV_Ladder_Stage {
   float low = 0.0f, band = 0.0f, high = 0.0f;
 
-  // One update with the saturated input v, frequency coefficient f and damping d.
-  void step(float v, float f, float d) {
-    low = low + f * band;
-    high = (v - low) - d * band;
-    band = band + f * high;
-  }
+  void step(float v, float f, float d) { kv_step_stage(low, band, high, v, f, d); }
 };

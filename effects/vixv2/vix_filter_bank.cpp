@@ -76,10 +76,6 @@ void KV_Vix_Lfos::restart(unsigned slot, double hz, double phase, double sample_
   lfo_y2[slot] = std::sin(kTwoPi * phase - 2.0 * w);
 }
 
-void KV_Vix_Filter_Bank::use_instruction_set(KV_Instruction_Set set) {
-  instruction_set = kv_available_instruction_set(set);
-}
-
 void KV_Vix_Filter_Bank::render_mono(const float* in, float* const* out, uint32_t frames) {
   render(Mono_Layout{in, out}, frames);
 }
@@ -137,7 +133,7 @@ template <class Isa, class Layout, bool two_stages>
     channels[c] = load_channel(states[c]);
     tiles[c].to = layout.slots(c);
   }
-  Bank bank = load_bank(coefficients, lfos, swept_coefficient);
+  Bank bank = load_bank(coefficients, lfos);
   for (uint32_t j = 0; j < frames; ++j) {
     sweep(bank);
 #pragma GCC unroll 2

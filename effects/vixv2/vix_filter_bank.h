@@ -50,7 +50,7 @@ struct KV_Vix_Channel_State {
   float out[kSequenceCount] = {};  // the slot's output
 };
 
-class KV_Vix_Filter_Bank {
+class KV_Vix_Filter_Bank : public KV_Instruction_Set_Choice {
  public:
   // A block through all eight slots, one LFO step per sample; out[i] is slot
   // i's buffer. Mono runs the left state. Split stereo runs odd slots (even
@@ -65,11 +65,6 @@ class KV_Vix_Filter_Bank {
   // Zeroes the filters, their outputs, the LFO values and the swept
   // coefficients; the LFO recurrences run on.
   void clear_filters();
-
-  // Runs the blocks with set where the processor has it, else with the
-  // baseline; a bank starts on the best one available. Both give the same bits.
-  void use_instruction_set(KV_Instruction_Set set);
-  KV_Instruction_Set get_instruction_set() const { return instruction_set; }
 
   KV_Vix_Slot_Coefficients coefficients;
   KV_Vix_Lfos lfos;
@@ -92,5 +87,4 @@ class KV_Vix_Filter_Bank {
 
   KV_Vix_Channel_State state[2];  // mono or left, right
   float swept_coefficient[kSequenceCount] = {};
-  KV_Instruction_Set instruction_set = kv_best_instruction_set();
 };

@@ -75,8 +75,8 @@ struct Bank {
   Masks tap_low, tap_band, tap_high;
 };
 
-[[gnu::always_inline]] inline Bank load_bank(const KV_Vix_Slot_Coefficients& c, const KV_Vix_Lfos& l,
-                                             const float* swept) {
+// The swept coefficients f are left for sweep to set.
+[[gnu::always_inline]] inline Bank load_bank(const KV_Vix_Slot_Coefficients& c, const KV_Vix_Lfos& l) {
   Bank b;
   for (unsigned h = 0; h < 2; ++h) {
     b.two_cos[h] = load<Doubles>(l.lfo_two_cos + 4 * h);
@@ -87,7 +87,6 @@ struct Bank {
   b.centre = load<Floats>(c.centre);
   b.damping_1 = load<Floats>(c.damping_1);
   b.damping_2 = load<Floats>(c.damping_2);
-  b.f = load<Floats>(swept);
   b.tap_low = load<Masks>(c.tap.low);
   b.tap_band = load<Masks>(c.tap.band);
   b.tap_high = load<Masks>(c.tap.high);
@@ -140,19 +139,18 @@ template <class Isa, bool two_stages>
     s.out = stage1;
 }
 
-// Gathers a channel's values: lane i from from[i]'s slot i.
+// Gathers a channel's filter values: lane i from from[i]'s slot i. The
+// outputs are left for run to set.
 [[gnu::always_inline]] inline Channel load_channel(const KV_Vix_Channel_State* const* from) {
   Channel c;
   float* to[] = {reinterpret_cast<float*>(&c.low1), reinterpret_cast<float*>(&c.band1),
-                 reinterpret_cast<float*>(&c.low2), reinterpret_cast<float*>(&c.band2),
-                 reinterpret_cast<float*>(&c.out)};
+                 reinterpret_cast<float*>(&c.low2), reinterpret_cast<float*>(&c.band2)};
   for (unsigned i = 0; i < kSequenceCount; ++i) {
     const KV_Vix_Channel_State& s = *from[i];
     to[0][i] = s.low1[i];
     to[1][i] = s.band1[i];
     to[2][i] = s.low2[i];
     to[3][i] = s.band2[i];
-    to[4][i] = s.out[i];
   }
   return c;
 }
